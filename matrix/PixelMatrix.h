@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Thrown when a text does not read as a 32-bit integer. The message quotes the
+// whole text, blanks included: "'<text>' is not a valid integer value".
+// message() keeps the text whole, also past an embedded NUL character.
+class EConvertError : public std::runtime_error
+{
+public:
+    explicit EConvertError(const std::string &message)
+        : std::runtime_error(message), m_message(message)
+    {
+    }
+    const std::string &message() const noexcept { return m_message; }
+
+private:
+    std::string m_message;
+};
+
+// Reads a decimal ("-12", "+7", "007") or hexadecimal ("$1F", "x1f", "0X1F") text as a
+// 32-bit signed integer. Only leading blanks (code 32) are skipped; anything trailing
+// fails. Hexadecimal takes up to 32 bits as two's complement, so "$FFFFFFFF" is -1.
+std::int32_t Text_To_Int(std::string_view text);
+
+// What creating the matrix asks of the window, in the order it asks it.
+class MatrixView
+{
+public:
+    virtual ~MatrixView() = default;
+    virtual void setColumnCount(std::int32_t count) = 0;
+    virtual void setWidthText(const std::string &text) = 0;
+    virtual void setRowCount(std::int32_t count) = 0;
+    virtual void setHeightText(const std::string &text) = 0;
+    // Pixel sizes may be 3 or less (negative) for sizes below 1; 64 bits so that
+    // 17 * W + 3 never overflows.
+    virtual void setGridHeight(std::int64_t pixels) = 0;
+    virtual void setGridWidth(std::int64_t pixels) = 0;
+    virtual void showMatrixControls() = 0;
+};
+
+// The pixel matrix of the coder: W columns by H rows of cell texts "0" and "1".
+// Cells are addressed column first, both from 0; only columns and rows 0..15 are
+// stored. Every other cell, and a cell never written, reads as the empty text.
+class TPixelMatrix
+{
+public:
+    static constexpr int MaxSize = 16;
+
+    std::int32_t W = 0;
+    std::int32_t H = 0;
+
+    const std::string &cell(std::int64_t column, std::int64_t row) const;
+    void setCell(std::int64_t column, std::int64_t row, std::string text);
+
+    // Converts both size texts and applies the new size through the view: counts and
+    // corrected texts, pixel size, cleared cells, visible controls. The width is stored
+    // before the height text is converted, so a failing height leaves it behind as
+    // converted (unclamped). Throws EConvertError.
+    void Create_Matrix(const std::string &widthText, const std::string &heightText,
+                       MatrixView &view);
+
+    // "0" becomes "1"; anything else, the empty text included, becomes "0".
+    void Toggle_Cell(std::int64_t column, std::int64_t row);
+
+private:
+    static bool inRange(std::int64_t column, std::int64_t row);
+    std::array<std::array<std::string, MaxSize>, MaxSize> m_cells; // [column][row]
+};
+
+// The status line for the grid's current cell: row first, then column, both from 1.
+std::string Cell_Status_Text(std::int64_t row, std::int64_t column);

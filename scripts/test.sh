@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Every CI stage: installs what is missing, builds, runs the whole test suite, then the
+# sanitizer build's suite; ends with one line over all stages: "N passed, N failed".
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ensure_packages
+
+passed=0
+failed=0
+status=0
+
+# run_ctest <stage name> <build dir> [ctest options...]
+run_ctest() {
+    local name=$1 dir=$2 log
+    shift 2
+    echo "== $name"
+    log=$(mktemp)
+    ctest --test-dir "$dir" -j"$JOBS" --output-on-failure "$@" 2>&1 | tee "$log" | tail -n 40 || true
+    local summary
+    summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    rm -f "$log"
+    if [ -z "$summary" ]; then
+        echo "$name: ctest gave no summary"
+        failed=$((failed + 1))
+        status=1
+        return
+    fi
+    local f t
+    f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
+    t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+    [ "$f" -eq 0 ] || status=1
+}
+
+echo "== build"
+configure_and_build "$ROOT/build"
+run_ctest "tests" "$ROOT/build"
+
+echo "== sanitizer build (AddressSanitizer, UBSan, LeakSanitizer)"
+configure_and_build "$ROOT/build-sanitize" -DLCD_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" \
+    run_ctest "tests under sanitizers" "$ROOT/build-sanitize"
+
+echo "$passed passed, $failed failed"
+exit $status
