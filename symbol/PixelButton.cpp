@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include "PixelButton.h"
+
+#include <QBitmap>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace {
+
+// The size the form gives every pixel button.
+constexpr QSize kButtonSize(19, 19);
+
+} // namespace
+
+PixelButton::PixelButton(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PixelButton::setDown(bool down)
+{
+    if (down == m_down)
+        return;
+    m_down = down;
+    update();
+}
+
+void PixelButton::setGlyphStrip(const QPixmap &strip)
+{
+    m_glyphStrip = strip;
+    update();
+}
+
+QPixmap PixelButton::loadGlyphStrip(const QString &fileName)
+{
+    const QImage image(fileName);
+    if (image.isNull())
+        return {};
+    QPixmap strip = QPixmap::fromImage(image);
+    const QColor transparent = image.pixelColor(0, image.height() - 1);
+    // For a pixmap, MaskInColor makes the matching pixels the transparent ones.
+    strip.setMask(strip.createMaskFromColor(transparent, Qt::MaskInColor));
+    return strip;
+}
+
+QSize PixelButton::sizeHint() const
+{
+    return kButtonSize;
+}
+
+PixelButton::Face PixelButton::currentFace() const
+{
+    if (!isEnabled())
+        return DisabledFace;
+    if (m_down)
+        return DownFace;
+    if (m_held && m_pointerInside)
+        return PressedFace;
+    return UpFace;
+}
+
+bool PixelButton::looksPushedIn() const
+{
+    return m_down || (m_held && m_pointerInside);
+}
+
+void PixelButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawFrame(painter);
+    drawGlyph(painter);
+}
+
+void PixelButton::drawFrame(QPainter &painter) const
+{
+    const QBrush face = palette().button();
+    qDrawWinButton(&painter, rect(), palette(), looksPushedIn(), &face);
+}
+
+void PixelButton::drawGlyph(QPainter &painter) const
+{
+    if (m_glyphStrip.isNull())
+        return;
+    const int imageWidth = m_glyphStrip.width() / FaceCount;
+    const QRect source(currentFace() * imageWidth, 0, imageWidth, m_glyphStrip.height());
+
+    // Centred with truncating division: a 20-pixel image on a 19-pixel
+    // button starts at 0, its transparent border lies on the outer bevel line
+    // and the opaque square covers the rest. Pushed in, the image moves one
+    // pixel down and right, uncovering the dark upper-left bevel.
+    QPoint topLeft((width() - source.width()) / 2, (height() - source.height()) / 2);
+    if (looksPushedIn())
+        topLeft += QPoint(1, 1);
+    painter.drawPixmap(topLeft, m_glyphStrip, source);
+}
+
+void PixelButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_held = true;
+    m_pointerInside = true;
+    update();
+}
+
+void PixelButton::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_held || !(event->buttons() & Qt::LeftButton))
+        return;
+    const bool inside = rect().contains(event->position().toPoint());
+    if (inside == m_pointerInside)
+        return;
+    m_pointerInside = inside;
+    update();
+}
+
+void PixelButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_held) {
+        event->ignore();
+        return;
+    }
+    m_held = false;
+    m_pointerInside = false;
+    if (!rect().contains(event->position().toPoint())) {
+        update();
+        return;
+    }
+    m_down = !m_down;
+    update();
+    emit clicked();
+}
+
+// The second press of a double-click arrives as a double-click event; it
+// must press the button like any other press, or the second click is lost.
+void PixelButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
