@@ -1,0 +1,449 @@
+// SPDX-License-Identifier: MIT
+#include "StringGrid.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+constexpr QColor SilverLine(192, 192, 192);
+constexpr QColor GrayLine(128, 128, 128);
+constexpr int WheelNotch = 120;
+
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+} // namespace
+
+StringGrid::StringGrid(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken); // a 2-pixel sunken edge
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setBackgroundRole(QPalette::Base);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSize StringGrid::sizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    return { m_colCount * Pitch + LineWidth + frame, m_rowCount * Pitch + LineWidth + frame };
+}
+
+QRect StringGrid::selection() const
+{
+    return QRect(QPoint(std::min(m_current.x(), m_anchor.x()), std::min(m_current.y(), m_anchor.y())),
+                 QPoint(std::max(m_current.x(), m_anchor.x()), std::max(m_current.y(), m_anchor.y())));
+}
+
+QPoint StringGrid::firstVisible() const
+{
+    return { horizontalScrollBar()->value(), verticalScrollBar()->value() };
+}
+
+QRect StringGrid::cellRect(QPoint cell) const
+{
+    const QPoint first = firstVisible();
+    return { (cell.x() - first.x()) * Pitch, (cell.y() - first.y()) * Pitch, CellSize, CellSize };
+}
+
+std::optional<QPoint> StringGrid::cellAt(QPoint pos) const
+{
+    if (!viewport()->rect().contains(pos))
+        return std::nullopt;
+    const QPoint cell = firstVisible() + QPoint(pos.x() / Pitch, pos.y() / Pitch);
+    if (cell.x() >= m_colCount || cell.y() >= m_rowCount)
+        return std::nullopt;
+    return cell;
+}
+
+QSize StringGrid::cellArea() const
+{
+    // Worked out from the frame's inner size rather than the viewport, which is stale
+    // while the grid is hidden: a bar is shown only where the cells do not fit, and a bar
+    // along one side narrows the other.
+    const QSize inner = contentsRect().size();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const auto fits = [](int cells, int pixels) { return cells * Pitch - LineWidth <= pixels; };
+    bool needH = !fits(m_colCount, inner.width());
+    bool needV = !fits(m_rowCount, inner.height());
+    if (needH && !needV)
+        needV = !fits(m_rowCount, inner.height() - bar);
+    if (needV && !needH)
+        needH = !fits(m_colCount, inner.width() - bar);
+    return { inner.width() - (needV ? bar : 0), inner.height() - (needH ? bar : 0) };
+}
+
+int StringGrid::visibleCols() const
+{
+    return std::max(0, (cellArea().width() + LineWidth) / Pitch);
+}
+
+int StringGrid::visibleRows() const
+{
+    return std::max(0, (cellArea().height() + LineWidth) / Pitch);
+}
+
+bool StringGrid::isFocusedGrid() const
+{
+    // Focused means being the window's focus control, also while another window (a
+    // message box) is in front of it.
+    return window()->focusWidget() == this;
+}
+
+void StringGrid::setColCount(int count)
+{
+    count = std::max(1, count);
+    if (count == m_colCount)
+        return;
+    if (m_current.x() >= count)
+        moveCurrent({ count - 1, m_current.y() }, false);
+    m_colCount = count;
+    m_anchor = m_current;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void StringGrid::setRowCount(int count)
+{
+    count = std::max(1, count);
+    if (count == m_rowCount)
+        return;
+    if (m_current.y() >= count)
+        moveCurrent({ m_current.x(), count - 1 }, false);
+    m_rowCount = count;
+    m_anchor = m_current;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void StringGrid::moveCurrent(QPoint target, bool extendSelection)
+{
+    bool canSelect = true;
+    emit selectCell(target.x(), target.y(), &canSelect);
+    if (!canSelect)
+        return;
+    const QRect before = selection();
+    const QPoint old = m_current;
+    m_current = target;
+    if (!extendSelection)
+        m_anchor = target;
+    updateCells(QRect(old, QSize(1, 1)));
+    updateCells(QRect(m_current, QSize(1, 1)));
+    updateSelectionChange(before, selection());
+    ensureCurrentVisible();
+}
+
+void StringGrid::moveAndClick(QPoint target, bool extendSelection)
+{
+    target.setX(std::clamp(target.x(), 0, m_colCount - 1));
+    target.setY(std::clamp(target.y(), 0, m_rowCount - 1));
+    if (target == m_current)
+        return;
+    moveCurrent(target, extendSelection);
+    emit clicked();
+}
+
+void StringGrid::setAnchor(QPoint anchor)
+{
+    if (anchor == m_anchor)
+        return;
+    const QRect before = selection();
+    m_anchor = anchor;
+    updateSelectionChange(before, selection());
+}
+
+void StringGrid::updateCells(const QRect &cells)
+{
+    const QRect first = cellRect(cells.topLeft());
+    const QRect last = cellRect(cells.bottomRight());
+    // Each cell's grid lines belong to it, but they never change; the cell alone is enough.
+    viewport()->update(first.united(last));
+}
+
+void StringGrid::updateSelectionChange(const QRect &before, const QRect &after)
+{
+    if (before == after)
+        return;
+    const QRect span = before.united(after);
+    for (int row = span.top(); row <= span.bottom(); ++row)
+        for (int column = span.left(); column <= span.right(); ++column)
+            if (before.contains(column, row) != after.contains(column, row))
+                updateCells(QRect(column, row, 1, 1));
+}
+
+void StringGrid::updateScrollBars()
+{
+    horizontalScrollBar()->setRange(0, std::max(0, m_colCount - visibleCols()));
+    horizontalScrollBar()->setPageStep(std::max(1, visibleCols()));
+    verticalScrollBar()->setRange(0, std::max(0, m_rowCount - visibleRows()));
+    verticalScrollBar()->setPageStep(std::max(1, visibleRows()));
+}
+
+void StringGrid::ensureCurrentVisible()
+{
+    const auto follow = [](QScrollBar *bar, int cell, int visible) {
+        if (cell < bar->value())
+            bar->setValue(cell);
+        else if (visible > 0 && cell >= bar->value() + visible)
+            bar->setValue(cell - visible + 1);
+    };
+    follow(horizontalScrollBar(), m_current.x(), visibleCols());
+    follow(verticalScrollBar(), m_current.y(), visibleRows());
+}
+
+void StringGrid::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void StringGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void StringGrid::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, palette().color(QPalette::Base));
+    drawGridLines(painter, dirty);
+
+    const QPoint first = firstVisible();
+    const int lastCol = std::min(m_colCount - 1, first.x() + dirty.right() / Pitch);
+    const int lastRow = std::min(m_rowCount - 1, first.y() + dirty.bottom() / Pitch);
+    const QRect selected = selection();
+    const bool gridFocused = isFocusedGrid();
+    for (int row = first.y() + std::max(0, dirty.top()) / Pitch; row <= lastRow; ++row) {
+        for (int column = first.x() + std::max(0, dirty.left()) / Pitch; column <= lastCol; ++column) {
+            const QRect rect = cellRect({ column, row });
+            if (!rect.intersects(dirty))
+                continue;
+            DrawState state;
+            if (selected.contains(column, row))
+                state |= Selected;
+            if (gridFocused && m_current == QPoint(column, row))
+                state |= Focused;
+            painter.save();
+            painter.setClipRect(rect);
+            painter.setFont(font());
+            painter.setPen(palette().color(state == Selected ? QPalette::HighlightedText
+                                                             : QPalette::WindowText));
+            emit drawCell(column, row, rect, state, painter);
+            painter.restore();
+            if (state & Focused)
+                drawFocusRect(painter, rect);
+        }
+    }
+}
+
+void StringGrid::drawGridLines(QPainter &painter, const QRect &dirty)
+{
+    const QColor base = palette().color(QPalette::Base);
+    const QColor line = base == SilverLine ? GrayLine : SilverLine;
+    const QPoint first = firstVisible();
+    const int right = std::min(dirty.right(), (m_colCount - first.x()) * Pitch - 1);
+    const int bottom = std::min(dirty.bottom(), (m_rowCount - first.y()) * Pitch - 1);
+    for (int x = CellSize; x <= right; x += Pitch)
+        if (x >= dirty.left())
+            painter.fillRect(x, dirty.top(), LineWidth, bottom - dirty.top() + 1, line);
+    for (int y = CellSize; y <= bottom; y += Pitch)
+        if (y >= dirty.top())
+            painter.fillRect(dirty.left(), y, right - dirty.left() + 1, LineWidth, line);
+}
+
+void StringGrid::drawFocusRect(QPainter &painter, const QRect &rect)
+{
+    // A dotted frame along the inner edge, drawn by inverting every other pixel.
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(Qt::white);
+    const auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0)
+            painter.drawPoint(x, y);
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        dot(x, rect.top());
+        dot(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        dot(rect.left(), y);
+        dot(rect.right(), y);
+    }
+    painter.restore();
+}
+
+void StringGrid::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const std::optional<QPoint> cell = cellAt(pos);
+    if (!cell)
+        return;
+    m_lastMousePos = pos;
+    m_selecting = true;
+    // Ctrl changes nothing; Shift moves only the anchor.
+    if (event->modifiers() & Qt::ShiftModifier)
+        setAnchor(*cell);
+    else
+        moveCurrent(*cell, false);
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent *)
+{
+    // The second press of a double-click takes the focus and nothing else; its release
+    // raises no click.
+    setFocus(Qt::MouseFocusReason);
+    m_selecting = false;
+    m_autoMove.stop();
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    m_lastMousePos = event->position().toPoint();
+    if (const std::optional<QPoint> cell = cellAt(m_lastMousePos)) {
+        m_autoMove.stop();
+        setAnchor(*cell);
+    } else if (!m_autoMove.isActive()) {
+        m_autoMove.start(AutoMoveInterval, this);
+    }
+}
+
+void StringGrid::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_autoMove.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    autoMoveAnchor();
+}
+
+void StringGrid::autoMoveAnchor()
+{
+    // One step towards the pointer along each axis where the pointer lies off the anchor.
+    const QPoint first = firstVisible();
+    const auto pointerCell = [](int pos, int extent, int firstCell) {
+        if (pos < 0)
+            return INT_MIN;
+        if (pos >= extent)
+            return INT_MAX;
+        return firstCell + pos / Pitch;
+    };
+    const int pc = pointerCell(m_lastMousePos.x(), viewport()->width(), first.x());
+    const int pr = pointerCell(m_lastMousePos.y(), viewport()->height(), first.y());
+    const QPoint step(sign(pc == INT_MIN ? -1 : pc == INT_MAX ? 1 : pc - m_anchor.x()),
+                      sign(pr == INT_MIN ? -1 : pr == INT_MAX ? 1 : pr - m_anchor.y()));
+    const QPoint anchor(std::clamp(m_anchor.x() + step.x(), 0, m_colCount - 1),
+                        std::clamp(m_anchor.y() + step.y(), 0, m_rowCount - 1));
+    setAnchor(anchor);
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_selecting)
+        return;
+    m_selecting = false;
+    m_autoMove.stop();
+    emit clicked();
+}
+
+void StringGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods & (Qt::AltModifier | Qt::MetaModifier)) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const int lastCol = m_colCount - 1;
+    const int lastRow = m_rowCount - 1;
+    const int pageCols = std::max(1, visibleCols() - 1);
+    const int pageRows = std::max(1, visibleRows() - 1);
+    const QPoint cur = m_current;
+    QPoint target = cur;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        target.rx() -= ctrl ? pageCols : 1;
+        break;
+    case Qt::Key_Right:
+        target.rx() += ctrl ? pageCols : 1;
+        break;
+    case Qt::Key_Up:
+        if (!ctrl)
+            target.ry() -= 1;
+        break;
+    case Qt::Key_Down:
+        if (!ctrl)
+            target.ry() += 1;
+        break;
+    case Qt::Key_Home:
+        target = ctrl ? QPoint(0, 0) : QPoint(0, cur.y());
+        break;
+    case Qt::Key_End:
+        target = ctrl ? QPoint(lastCol, lastRow) : QPoint(lastCol, cur.y());
+        break;
+    case Qt::Key_PageUp:
+        target = ctrl ? QPoint(cur.x(), 0) : cur - QPoint(0, pageRows);
+        break;
+    case Qt::Key_PageDown:
+        target = ctrl ? QPoint(cur.x(), lastRow) : cur + QPoint(0, pageRows);
+        break;
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    moveAndClick(target, shift);
+}
+
+void StringGrid::wheelEvent(QWheelEvent *event)
+{
+    if (!isFocusedGrid() || event->angleDelta().y() == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Whole notches step, the remainder waits for the next turn. Steps past the first or
+    // last row change nothing, so at most rowCount of them are taken.
+    m_wheelSum += event->angleDelta().y();
+    const qint64 notches = m_wheelSum / WheelNotch;
+    m_wheelSum -= notches * WheelNotch;
+    const int direction = notches > 0 ? -1 : 1; // away from the user moves up
+    for (qint64 i = std::min<qint64>(std::abs(notches), m_rowCount); i > 0; --i)
+        moveAndClick(m_current + QPoint(0, direction), false);
+}
+
+void StringGrid::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    updateCells(QRect(m_current, QSize(1, 1)));
+}
+
+void StringGrid::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    updateCells(QRect(m_current, QSize(1, 1)));
+}

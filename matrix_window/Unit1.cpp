@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+#include "Unit1.h"
+#include "ui_Unit1.h"
+
+#include "Failure.h"
+#include "MassText.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <utility>
+
+namespace {
+
+constexpr QColor CellOn(0, 0, 0);
+constexpr QColor CellOff(255, 255, 255);
+constexpr QColor SelectedFrame(0, 255, 0);
+
+const char *const AboutText = "Программа полуфабрикат. ";
+
+QString fromStd(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+int clampToWidgetSize(std::int64_t pixels)
+{
+    return int(std::clamp<std::int64_t>(pixels, 0, QWIDGETSIZE_MAX));
+}
+
+// Collects the array text piece by piece, so that a failing cell leaves exactly the
+// text written before it.
+class TextBuffer : public MassTextSink
+{
+public:
+    std::string text;
+    void replace(std::string_view piece) override { text.assign(piece); }
+    void append(std::string_view piece) override { text.append(piece); }
+};
+
+} // namespace
+
+template<typename... Args>
+auto TForm1::handler(void (TForm1::*method)(Args...))
+{
+    return [this, method](Args... args) {
+        runHandler(this, [&] { (this->*method)(std::forward<Args>(args)...); });
+    };
+}
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
+{
+    // The form asks for "MS Sans Serif"; where it is missing, a face of about its width
+    // keeps every label inside its place. Substitutions must be in place before the
+    // form's font is resolved.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               { QStringLiteral("Microsoft Sans Serif"),
+                                 QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                 QStringLiteral("DejaVu Sans") });
+    ui->setupUi(this);
+    ui->Label1->adjustSize(); // labels are sized to their text
+    ui->Label2->adjustSize();
+    ui->ComboBox1->lineEdit()->setMaxLength(INT_MAX);
+    ui->Horizont_N->setFocus();
+
+    connect(ui->Create_SG, &QPushButton::clicked, this, handler(&TForm1::Create_SGClick));
+    connect(ui->StringGrid1, &StringGrid::selectCell, this,
+            handler(&TForm1::StringGrid1SelectCell));
+    connect(ui->StringGrid1, &StringGrid::clicked, this, handler(&TForm1::StringGrid1Click));
+    // Drawing never shows a box: the handler catches what it can fail on itself.
+    connect(ui->StringGrid1, &StringGrid::drawCell, this, &TForm1::StringGrid1DrawCell);
+    connect(ui->Create_Mass, &QPushButton::clicked, this, handler(&TForm1::Create_MassClick));
+    connect(ui->Btn_Help, &QPushButton::clicked, this, handler(&TForm1::Btn_HelpClick));
+
+    // Wheel turns belong to the control that has the keyboard focus, wherever the pointer is.
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() = default;
+
+int TForm1::modeIndex() const
+{
+    const QString text = ui->ComboBox1->currentText();
+    for (int i = 0; i < ui->ComboBox1->count(); ++i)
+        if (ui->ComboBox1->itemText(i) == text)
+            return i;
+    return -1;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+        return false;
+    auto *target = static_cast<QWidget *>(watched);
+    QWidget *focus = focusWidget();
+    if (target->window() != this || !focus || focus == target || !isActiveWindow())
+        return false;
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    const QPointF local = focus->mapFromGlobal(wheel->globalPosition());
+    QWheelEvent routed(local, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                       wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                       wheel->source());
+    QCoreApplication::sendEvent(focus, &routed);
+    return true;
+}
+
+void TForm1::Create_SGClick()
+{
+    m_matrix.Create_Matrix(ui->Horizont_N->text().toStdString(),
+                           ui->Vertical_N->text().toStdString(), *this);
+}
+
+void TForm1::StringGrid1SelectCell(int ACol, int ARow, bool *)
+{
+    m_matrix.Toggle_Cell(ACol, ARow);
+}
+
+void TForm1::StringGrid1Click()
+{
+    ui->Edit1->setText(fromStd(Cell_Status_Text(ui->StringGrid1->row(), ui->StringGrid1->col())));
+    ui->Edit1->setCursorPosition(0);
+}
+
+void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect,
+                                 StringGrid::DrawState State, QPainter &Canvas)
+{
+    QColor fill = CellOff;
+    const std::string *text = nullptr;
+    try {
+        text = &m_matrix.cell(ACol, ARow);
+        // Byte-wise unsigned comparison: "1" sorts after "0", "" and "0" before "1".
+        if (text->compare("0") > 0)
+            fill = CellOn;
+        if (text->compare("1") < 0)
+            fill = CellOff;
+    } catch (...) {
+        // Draw with the fill chosen so far.
+    }
+    Canvas.fillRect(Rect, fill);
+    if (State & StringGrid::Selected) {
+        Canvas.setPen(SelectedFrame);
+        Canvas.setBrush(fill);
+        Canvas.drawRect(Rect.adjusted(0, 0, -1, -1));
+    }
+    if (text && !text->empty()) {
+        const QRect textRect = Rect.adjusted(2, 2, 0, 0);
+        Canvas.setClipRect(textRect);
+        Canvas.setBackgroundMode(Qt::OpaqueMode);
+        Canvas.setBackground(fill);
+        Canvas.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, fromStd(*text));
+    }
+}
+
+void TForm1::Create_MassClick()
+{
+    const int mode = modeIndex();
+    TextBuffer buffer;
+    try {
+        Build_Mass_Text(m_matrix, m_matrix.W, m_matrix.H, mode, buffer);
+    } catch (...) {
+        ui->Edit1->setText(fromStd(buffer.text));
+        ui->Edit1->setCursorPosition(0);
+        throw;
+    }
+    ui->Edit1->setText(fromStd(buffer.text));
+    ui->Edit1->setCursorPosition(0);
+}
+
+void TForm1::Btn_HelpClick()
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), QString::fromUtf8(AboutText),
+                    QMessageBox::Ok, this);
+    box.adjustSize();
+    if (const QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        box.setMaximumWidth(std::max(box.minimumWidth(), available.width() / 2));
+        box.move(available.center() - box.rect().center());
+    }
+    box.exec();
+}
+
+void TForm1::setColumnCount(std::int32_t count)
+{
+    ui->StringGrid1->setColCount(count);
+}
+
+void TForm1::setWidthText(const std::string &text)
+{
+    ui->Horizont_N->setText(fromStd(text));
+}
+
+void TForm1::setRowCount(std::int32_t count)
+{
+    ui->StringGrid1->setRowCount(count);
+}
+
+void TForm1::setHeightText(const std::string &text)
+{
+    ui->Vertical_N->setText(fromStd(text));
+}
+
+void TForm1::setGridHeight(std::int64_t pixels)
+{
+    ui->StringGrid1->resize(ui->StringGrid1->width(), clampToWidgetSize(pixels));
+}
+
+void TForm1::setGridWidth(std::int64_t pixels)
+{
+    ui->StringGrid1->resize(clampToWidgetSize(pixels), ui->StringGrid1->height());
+}
+
+void TForm1::showMatrixControls()
+{
+    ui->StringGrid1->show();
+    ui->Create_Mass->show();
+    ui->Create_SG->setText(QStringLiteral("Очистить/изменить матрицу"));
+}
