@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: MIT
+#include "ArrayReader.h"
+
+#include "InputError.h"
+#include "SourceText.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace rastercode {
+
+namespace {
+
+struct HeaderPrefix
+{
+    std::string_view text; // after "Simb_"
+    HeaderKind kind;
+};
+
+// The stream prefixes are written with the Cyrillic Es (U+0421); the Latin C of a
+// retyped header is read as the same prefix.
+constexpr std::array<HeaderPrefix, 6> HeaderPrefixes = { {
+        { "H_", HeaderKind::Rows },
+        { "V_", HeaderKind::Columns },
+        { "Сompress_H_8_", HeaderKind::Stream8 },
+        { "Сompress_H_7_", HeaderKind::Stream7 },
+        { "Compress_H_8_", HeaderKind::Stream8 },
+        { "Compress_H_7_", HeaderKind::Stream7 },
+} };
+
+constexpr std::uint64_t SaturatedValue = std::uint64_t(1) << 32;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Bytes of UTF-8 sequences count as identifier characters, as compilers read them.
+bool isIdentifierStart(char c)
+{
+    return isLetter(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool isIdentifierCharacter(char c)
+{
+    return isIdentifierStart(c) || isDigit(c);
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int digitValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// u or U before or after l, L, ll or LL, each part optional.
+bool isIntegerSuffix(std::string_view suffix)
+{
+    if (!suffix.empty() && (suffix.front() == 'u' || suffix.front() == 'U'))
+        suffix.remove_prefix(1);
+    else if (!suffix.empty() && (suffix.back() == 'u' || suffix.back() == 'U'))
+        suffix.remove_suffix(1);
+    return suffix.empty() || suffix == "l" || suffix == "L" || suffix == "ll" || suffix == "LL";
+}
+
+// A literal as it appears in a message; a hostile one can be a mebibyte long.
+std::string quoted(std::string_view literal)
+{
+    constexpr std::size_t Shown = 24;
+    if (literal.size() <= Shown)
+        return "'" + std::string(literal) + "'";
+    return "'" + std::string(literal.substr(0, Shown)) + "...'";
+}
+
+class ArrayParser
+{
+public:
+    explicit ArrayParser(std::string_view text) : m_text(text) { }
+
+    ParsedArray parse()
+    {
+        m_pos = byteOrderMarkLength(m_text);
+        skipSpace();
+        if (atEnd())
+            throw InputError("the input is empty; expected an array of integer constants");
+        const char c = current();
+        if (isDigit(c)) {
+            readList(false);
+            if (!atEnd() && current() == ';') {
+                ++m_pos;
+                skipSpace();
+            }
+            if (!atEnd())
+                fail("unexpected " + found() + " after the last element");
+        } else {
+            if (c != '{') {
+                if (!isIdentifierStart(c))
+                    fail("expected an array of integer constants, found " + found());
+                if (!readHeader())
+                    skipDeclaration();
+            }
+            readBracedList();
+        }
+        return std::move(m_result);
+    }
+
+private:
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    char current() const { return m_text[m_pos]; }
+    bool lookingAt(std::string_view s) const { return m_text.substr(m_pos, s.size()) == s; }
+    std::string found() const { return describeCharacter(m_text, m_pos); }
+
+    [[noreturn]] void failAt(std::size_t offset, const std::string &what) const
+    {
+        throw InputError(describePosition(m_text, offset) + ": " + what);
+    }
+    [[noreturn]] void fail(const std::string &what) const { failAt(m_pos, what); }
+
+    // Blanks, line ends and both kinds of C comment.
+    void skipSpace()
+    {
+        while (!atEnd()) {
+            if (isSpace(current())) {
+                ++m_pos;
+            } else if (lookingAt("//")) {
+                const std::size_t end = m_text.find('\n', m_pos);
+                m_pos = end == std::string_view::npos ? m_text.size() : end;
+            } else if (lookingAt("/*")) {
+                const std::size_t end = m_text.find("*/", m_pos + 2);
+                if (end == std::string_view::npos)
+                    fail("this comment is never closed with '*/'");
+                m_pos = end + 2;
+            } else {
+                break;
+            }
+        }
+    }
+
+    // Reads a decimal size with an optional minus sign; false when there is none.
+    bool readSize(std::int64_t &value)
+    {
+        const bool negative = !atEnd() && current() == '-';
+        if (negative)
+            ++m_pos;
+        if (atEnd() || !isDigit(current()))
+            return false;
+        value = 0;
+        while (!atEnd() && isDigit(current())) {
+            value = std::min<std::int64_t>(value * 10 + (current() - '0'), 1000000);
+            ++m_pos;
+        }
+        if (negative)
+            value = -value;
+        return true;
+    }
+
+    // Rasterim's header: a prefix, the width, "x", the height, then " - " and the brace.
+    // Only the hyphen tells it from a declaration of that name ("Simb_H_5x7[] ="), so up
+    // to the hyphen a mismatch gives the text back to the declaration reader.
+    bool readHeader()
+    {
+        const std::size_t start = m_pos;
+        if (!lookingAt("Simb_"))
+            return false;
+        m_pos += 5;
+        const auto prefix = std::find_if(HeaderPrefixes.begin(), HeaderPrefixes.end(),
+                                         [&](const HeaderPrefix &p) { return lookingAt(p.text); });
+        RasterimHeader header;
+        bool matched = prefix != HeaderPrefixes.end();
+        if (matched) {
+            m_pos += prefix->text.size();
+            header.kind = prefix->kind;
+            header.prefix = m_text.substr(start, m_pos - start);
+            header.offset = start;
+            header.widthOffset = m_pos;
+            matched = readSize(header.width) && !atEnd() && current() == 'x';
+        }
+        if (matched) {
+            ++m_pos;
+            header.heightOffset = m_pos;
+            matched = readSize(header.height);
+        }
+        if (matched) {
+            skipSpace();
+            matched = !atEnd() && current() == '-';
+        }
+        if (!matched) {
+            m_pos = start;
+            return false;
+        }
+        ++m_pos;
+        skipSpace();
+        if (atEnd() || current() != '{')
+            fail("expected '{' after the header, found " + found());
+        m_result.header = header;
+        return true;
+    }
+
+    // Anything up to the brace that could be a C declaration: it must end in '=' or, for
+    // a C++ brace initialiser, in a name or ']'.
+    void skipDeclaration()
+    {
+        const std::size_t start = m_pos;
+        std::size_t last = m_pos;
+        for (;;) {
+            skipSpace();
+            if (atEnd())
+                fail("expected '{' after the declaration, found the end of the input");
+            const char c = current();
+            if (c == '{')
+                break;
+            if (c == '}' || c == ';')
+                fail("unexpected " + found() + " before the array's '{'");
+            last = m_pos++;
+        }
+        const char c = m_text[last];
+        if (c != '=' && c != ']' && !isIdentifierCharacter(c)) {
+            if (m_text.substr(start, 5) == "Simb_")
+                failAt(start,
+                       "unknown header; Rasterim writes 'Simb_H_', 'Simb_V_', "
+                       "'Simb_Сompress_H_8_' or 'Simb_Сompress_H_7_', then the width, 'x', "
+                       "the height and '  - {'");
+            failAt(last, "expected '=' before the array's '{', found "
+                                 + describeCharacter(m_text, last));
+        }
+    }
+
+    void readBracedList()
+    {
+        ++m_pos; // the '{'
+        readList(true);
+        skipSpace();
+        if (!atEnd() && current() == ';') {
+            ++m_pos;
+            skipSpace();
+        }
+        if (!atEnd())
+            fail("unexpected " + found() + " after the array's closing '}'");
+    }
+
+    // Elements separated by commas, a trailing comma allowed. A braced list ends at its
+    // '}'; an unbraced one at the end of the input or a ';'.
+    void readList(bool braced)
+    {
+        const auto closes = [&] {
+            if (braced)
+                return !atEnd() && current() == '}';
+            return atEnd() || current() == ';';
+        };
+        skipSpace();
+        while (!closes()) {
+            readElement(braced);
+            skipSpace();
+            if (!atEnd() && current() == ',') {
+                ++m_pos;
+                skipSpace();
+            } else if (!closes()) {
+                fail("expected ','" + std::string(braced ? " or '}'" : "") + " after element "
+                     + std::to_string(m_result.elements.size()) + ", found " + found());
+            }
+        }
+        m_result.end = m_pos;
+        if (braced)
+            ++m_pos;
+    }
+
+    void readElement(bool braced)
+    {
+        if (atEnd())
+            fail("the array is not closed: expected an element or '}', found the end of the input");
+        const char c = current();
+        if (c == '{')
+            fail("nested braces are not read; give the elements as one flat list");
+        if (c == ',')
+            fail("expected an element before ','");
+        if (!isDigit(c))
+            fail("expected an integer constant" + std::string(braced ? " or '}'" : "")
+                 + ", found " + found()
+                 + (c == '-' ? "; element values are never negative" : ""));
+        if (m_result.elements.size() == MaxArrayElements)
+            fail("more than " + std::to_string(MaxArrayElements)
+                 + " elements; no picture takes that many");
+        const std::size_t start = m_pos;
+        while (!atEnd() && (isIdentifierCharacter(current()) || current() == '.'))
+            ++m_pos;
+        m_result.elements.push_back(
+                { integerValue(start, m_text.substr(start, m_pos - start)), start, m_pos - start });
+    }
+
+    std::uint64_t integerValue(std::size_t offset, std::string_view literal) const
+    {
+        int base = 10;
+        std::size_t i = 0;
+        const std::string_view head = literal.substr(0, 2);
+        if (head == "0x" || head == "0X")
+            base = 16, i = 2;
+        else if (head == "0b" || head == "0B")
+            base = 2, i = 2;
+        else if (literal[0] == '0')
+            base = 8, i = 1; // the 0 is itself a digit: "0" is octal zero
+        const std::size_t digitsStart = i;
+        std::uint64_t value = 0;
+        // Decimal digits of a binary or octal constant are still part of it (a wrong digit,
+        // not a suffix); hex digits are letters too.
+        while (i < literal.size() && (isDigit(literal[i]) || (base == 16 && digitValue(literal[i]) < 16))) {
+            const int digit = digitValue(literal[i]);
+            if (digit >= base)
+                failAt(offset, quoted(literal) + " is not a valid integer constant: '"
+                                       + std::string(1, literal[i]) + "' is not "
+                                       + (base == 8 ? "an octal" : "a binary") + " digit");
+            value = std::min<std::uint64_t>(value * std::uint64_t(base) + std::uint64_t(digit),
+                                            SaturatedValue);
+            ++i;
+        }
+        if (i == digitsStart && base != 8)
+            failAt(offset, quoted(literal) + " is not a valid integer constant: no digits after "
+                                   + quoted(literal.substr(0, 2)));
+        if (!isIntegerSuffix(literal.substr(i)))
+            failAt(offset, quoted(literal) + " is not a valid integer constant"
+                                   + (literal.find('.') != std::string_view::npos
+                                              ? std::string(": elements are whole numbers")
+                                              : ": unknown suffix " + quoted(literal.substr(i))));
+        return value;
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    ParsedArray m_result;
+};
+
+} // namespace
+
+ParsedArray readArray(std::string_view text)
+{
+    return ArrayParser(text).parse();
+}
+
+} // namespace rastercode

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace rastercode {
+
+// Every text this program reads is a picture of at most 16 x 16 pixels or an array of at
+// most a few dozen elements; a mebibyte leaves room for any comments around them.
+inline constexpr std::size_t MaxInputBytes = std::size_t(1) << 20;
+
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // Fills at most `size` bytes; 0 means the end. Throws InputError when reading fails.
+    virtual std::size_t read(char *buffer, std::size_t size) = 0;
+};
+
+// Reads an open C stream (standard input, or a file the caller owns).
+class StreamSource : public ByteSource
+{
+public:
+    StreamSource(std::FILE *stream, std::string name) : m_stream(stream), m_name(std::move(name)) { }
+    std::size_t read(char *buffer, std::size_t size) override;
+
+private:
+    std::FILE *m_stream;
+    std::string m_name;
+};
+
+// Reads the whole source, but never more than `limit` bytes: one byte beyond it ends the
+// read with an InputError, so an endless or huge source costs at most `limit` bytes of
+// memory and the time to read them.
+std::string readBounded(ByteSource &source, std::size_t limit = MaxInputBytes);
+
+} // namespace rastercode

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "Picture.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rastercode {
+
+// True for the packing modes Rasterim offers, 0 to 4.
+bool isPackingMode(std::int64_t mode);
+
+// Rasterim's array text for the picture in a packing mode 0..4, built by the matrix core
+// exactly as the window builds it (no newline).
+std::string encodeMatrix(const Picture &picture, int mode);
+
+// The inverse of encodeMatrix. The size comes from the header of Rasterim's own line
+// and, where given, must agree with `width` and `height`; a list without that header
+// needs both. Throws InputError for a fault in the text and UsageError when the size is
+// not known.
+Picture decodeMatrix(std::string_view text, int mode, std::optional<int> width,
+                     std::optional<int> height);
+
+} // namespace rastercode

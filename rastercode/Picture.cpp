@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: MIT
+#include "Picture.h"
+
+#include "InputError.h"
+#include "SourceText.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace rastercode {
+
+namespace {
+
+const std::string SizeLimitText = std::to_string(Picture::MaxSize);
+
+[[noreturn]] void fail(std::string_view text, std::size_t offset, const std::string &what)
+{
+    throw InputError(describePosition(text, offset) + ": " + what);
+}
+
+Picture readAsciiArt(std::string_view text, std::size_t pos)
+{
+    std::array<std::uint16_t, Picture::MaxSize> rows {};
+    int width = 0;
+    int height = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > pos && text[end - 1] == '\r')
+            --end;
+        if (height == Picture::MaxSize)
+            fail(text, pos, "the picture is taller than " + SizeLimitText + " rows");
+        int column = 0;
+        for (std::size_t i = pos; i < end; ++i, ++column) {
+            bool on = false;
+            switch (text[i]) {
+            case '#':
+            case 'X':
+            case '1':
+                on = true;
+                break;
+            case '.':
+            case '0':
+            case ' ':
+                break;
+            default:
+                fail(text, i,
+                     "unexpected " + describeCharacter(text, i)
+                             + " in the picture; a set pixel is '#', 'X' or '1', a clear one "
+                               "'.', '0' or a blank");
+            }
+            if (column == Picture::MaxSize)
+                fail(text, i, "the picture is wider than " + SizeLimitText + " pixels");
+            if (on)
+                rows[std::size_t(height)] |= std::uint16_t(1u << column);
+        }
+        width = std::max(width, column);
+        ++height;
+        pos = next;
+    }
+    if (width == 0)
+        throw InputError("the picture is empty: it has no pixel, set or clear");
+
+    Picture picture(width, height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            picture.setPixel(column, row, (rows[std::size_t(row)] >> column) & 1);
+    return picture;
+}
+
+class PbmReader
+{
+public:
+    explicit PbmReader(std::string_view text) : m_text(text) { }
+
+    Picture read()
+    {
+        const char kind = m_text[1];
+        m_pos = 2;
+        if (m_pos < m_text.size() && !isSpace(m_text[m_pos]))
+            fail(m_text, m_pos, "expected a blank after the PBM magic number, found " + found());
+        const int width = readSize("width");
+        const int height = readSize("height");
+        Picture picture(width, height);
+        if (kind == '1')
+            readPlainRaster(picture);
+        else
+            readRawRaster(picture);
+        return picture;
+    }
+
+private:
+    static bool isSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+
+    std::string found() const { return describeCharacter(m_text, m_pos); }
+
+    // The header may hold comments from '#' to the end of the line.
+    void skipHeaderSpace()
+    {
+        while (m_pos < m_text.size()) {
+            if (isSpace(m_text[m_pos])) {
+                ++m_pos;
+            } else if (m_text[m_pos] == '#') {
+                while (m_pos < m_text.size() && m_text[m_pos] != '\n' && m_text[m_pos] != '\r')
+                    ++m_pos;
+            } else {
+                break;
+            }
+        }
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    int readSize(const char *what)
+    {
+        skipHeaderSpace();
+        if (m_pos >= m_text.size() || !isDigit(m_text[m_pos]))
+            fail(m_text, m_pos, std::string("expected the PBM ") + what + ", found " + found());
+        const std::size_t start = m_pos;
+        long value = 0;
+        while (m_pos < m_text.size() && isDigit(m_text[m_pos])) {
+            // Past the limit the exact value no longer matters, only that it is too big.
+            value = std::min(value * 10 + (m_text[m_pos] - '0'), 1000000L);
+            ++m_pos;
+        }
+        if (value < 1 || value > Picture::MaxSize)
+            fail(m_text, start,
+                 std::string("the PBM ") + what + " "
+                         + std::string(m_text.substr(start, std::min<std::size_t>(m_pos - start, 12)))
+                         + " is outside 1.." + SizeLimitText);
+        return int(value);
+    }
+
+    void readPlainRaster(Picture &picture)
+    {
+        for (int row = 0; row < picture.height(); ++row) {
+            for (int column = 0; column < picture.width(); ++column) {
+                while (m_pos < m_text.size() && isSpace(m_text[m_pos]))
+                    ++m_pos;
+                const char c = m_pos < m_text.size() ? m_text[m_pos] : '\0';
+                if (m_pos >= m_text.size() || (c != '0' && c != '1'))
+                    fail(m_text, m_pos,
+                         "expected 0 or 1 for row " + std::to_string(row + 1) + ", column "
+                                 + std::to_string(column + 1) + " of the PBM raster, found "
+                                 + found());
+                picture.setPixel(column, row, c == '1');
+                ++m_pos;
+            }
+        }
+        while (m_pos < m_text.size() && isSpace(m_text[m_pos]))
+            ++m_pos;
+        if (m_pos < m_text.size())
+            fail(m_text, m_pos, "unexpected " + found() + " after the PBM raster");
+    }
+
+    void readRawRaster(Picture &picture)
+    {
+        // Exactly one blank separates the height from the raster, whose first byte may
+        // itself look like a blank.
+        if (m_pos >= m_text.size() || !isSpace(m_text[m_pos]))
+            fail(m_text, m_pos, "expected a blank after the PBM height, found " + found());
+        ++m_pos;
+        const std::size_t rowBytes = std::size_t(picture.width() + 7) / 8;
+        const std::size_t needed = rowBytes * std::size_t(picture.height());
+        const std::size_t present = m_text.size() - m_pos;
+        const std::string size =
+                std::to_string(picture.width()) + "x" + std::to_string(picture.height());
+        if (present < needed)
+            throw InputError("the P4 raster ends after " + std::to_string(present) + " of the "
+                             + std::to_string(needed) + " bytes a " + size + " picture needs");
+        if (present > needed)
+            throw InputError("the P4 raster of a " + size + " picture is " + std::to_string(needed)
+                             + " bytes, but " + std::to_string(present - needed)
+                             + " more bytes follow it");
+        // Rows start on a byte; the first pixel of a row is the top bit of its first byte.
+        for (int row = 0; row < picture.height(); ++row) {
+            for (int column = 0; column < picture.width(); ++column) {
+                const auto byte = static_cast<unsigned char>(
+                        m_text[m_pos + std::size_t(row) * rowBytes + std::size_t(column / 8)]);
+                picture.setPixel(column, row, (byte >> (7 - column % 8)) & 1);
+            }
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+Picture::Picture(int width, int height) : m_width(width), m_height(height)
+{
+    if (width < 0 || width > MaxSize || height < 0 || height > MaxSize)
+        throw std::out_of_range("picture size " + std::to_string(width) + "x"
+                                + std::to_string(height));
+}
+
+void Picture::check(int column, int row) const
+{
+    if (column < 0 || column >= m_width || row < 0 || row >= m_height)
+        throw std::out_of_range("pixel " + std::to_string(column) + "," + std::to_string(row));
+}
+
+bool Picture::pixel(int column, int row) const
+{
+    check(column, row);
+    return (m_rows[std::size_t(row)] >> column) & 1;
+}
+
+void Picture::setPixel(int column, int row, bool on)
+{
+    check(column, row);
+    const auto bit = std::uint16_t(1u << column);
+    if (on)
+        m_rows[std::size_t(row)] |= bit;
+    else
+        m_rows[std::size_t(row)] &= std::uint16_t(~bit);
+}
+
+Picture readPicture(std::string_view text)
+{
+    if (text.size() >= 2 && text[0] == 'P' && text[1] >= '0' && text[1] <= '9') {
+        if (text[1] != '1' && text[1] != '4')
+            throw InputError("this is a P" + std::string(1, text[1])
+                             + " file; pictures are read as ASCII art or PBM (P1 or P4)");
+        return PbmReader(text).read();
+    }
+    return readAsciiArt(text, byteOrderMarkLength(text));
+}
+
+std::string asciiArt(const Picture &picture)
+{
+    std::string text;
+    text.reserve(std::size_t(picture.width() + 1) * std::size_t(picture.height()));
+    for (int row = 0; row < picture.height(); ++row) {
+        for (int column = 0; column < picture.width(); ++column)
+            text += picture.pixel(column, row) ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
+std::string plainPbm(const Picture &picture)
+{
+    std::string text = "P1\n" + std::to_string(picture.width()) + " "
+            + std::to_string(picture.height()) + "\n";
+    for (int row = 0; row < picture.height(); ++row) {
+        for (int column = 0; column < picture.width(); ++column)
+            text += picture.pixel(column, row) ? '1' : '0';
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace rastercode

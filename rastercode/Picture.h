@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rastercode {
+
+// A black-and-white picture of 1 to 16 columns by 1 to 16 rows; column 0 is the leftmost,
+// row 0 the top. (A default picture is 0 x 0 and has no pixel.)
+class Picture
+{
+public:
+    static constexpr int MaxSize = 16;
+
+    Picture() = default;
+    // Every pixel clear. Throws std::out_of_range outside 0..16.
+    Picture(int width, int height);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // Both throw std::out_of_range outside the picture.
+    bool pixel(int column, int row) const;
+    void setPixel(int column, int row, bool on);
+
+    friend bool operator==(const Picture &, const Picture &) = default;
+
+private:
+    void check(int column, int row) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    // Bit c of a row is column c; bits past the width stay 0, so == compares pictures.
+    std::array<std::uint16_t, MaxSize> m_rows {};
+};
+
+// Reads a picture from ASCII art or from a PBM file (P1 or P4), told apart by the PBM
+// magic number. ASCII art has one line per row, '#', 'X' or '1' for a set pixel and '.',
+// '0' or a blank for a clear one; the longest line gives the width and shorter lines are
+// padded with clear pixels. Throws InputError naming the line and column of a fault.
+Picture readPicture(std::string_view text);
+
+// One line per row, '#' for a set pixel and '.' for a clear one, each line ending in "\n".
+std::string asciiArt(const Picture &picture);
+
+// Plain PBM (P1): a set pixel is 1 (black).
+std::string plainPbm(const Picture &picture);
+
+} // namespace rastercode

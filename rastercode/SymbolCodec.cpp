@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "SymbolCodec.h"
+
+#include "ArrayReader.h"
+#include "InputError.h"
+#include "SourceText.h"
+
+#include <SymbolGrid.h>
+
+#include <algorithm>
+
+namespace rastercode {
+
+namespace {
+
+// The symbol numbers its rows from 1 at the top and its columns from 0 at the right;
+// the picture counts both from 0, columns from the left.
+int symbolRow(int pictureRow)
+{
+    return pictureRow + TSymbolGrid::kFirstRow;
+}
+
+int symbolColumn(int pictureColumn)
+{
+    return TSymbolGrid::kColumnCount - 1 - pictureColumn;
+}
+
+} // namespace
+
+std::string encodeSymbol(const Picture &picture)
+{
+    if (picture.width() != SymbolWidth || picture.height() != SymbolHeight)
+        throw InputError("a symbol is " + std::to_string(SymbolWidth) + "x"
+                         + std::to_string(SymbolHeight) + " pixels, but the picture is "
+                         + std::to_string(picture.width()) + "x" + std::to_string(picture.height()));
+    TSymbolGrid grid;
+    for (int row = 0; row < SymbolHeight; ++row)
+        for (int column = 0; column < SymbolWidth; ++column)
+            grid.setLit(symbolRow(row), symbolColumn(column), picture.pixel(column, row));
+    TRowValues values {};
+    for (int row = 0; row < SymbolHeight; ++row)
+        values[std::size_t(row)] = RowValue(grid, symbolRow(row));
+    return ArrayText(values);
+}
+
+Picture decodeSymbol(std::string_view text)
+{
+    const ParsedArray array = readArray(text);
+    if (array.header)
+        throw InputError(describePosition(text, array.header->offset)
+                         + ": this is Rasterim's matrix array; read it with 'rastercode decode'");
+    const std::size_t count = array.elements.size();
+    if (count > std::size_t(SymbolHeight))
+        throw InputError(describePosition(text, array.elements[SymbolHeight].offset)
+                         + ": the array has " + std::to_string(count)
+                         + " elements, but a symbol has 8 rows; element 9 here is the first "
+                           "one too many");
+    if (count < std::size_t(SymbolHeight))
+        throw InputError(describePosition(text, array.end) + ": the array ends after "
+                         + std::to_string(count) + (count == 1 ? " element" : " elements")
+                         + ", but a symbol has 8 rows");
+
+    constexpr unsigned MaxRow = (1u << SymbolWidth) - 1;
+    Picture picture(SymbolWidth, SymbolHeight);
+    for (int row = 0; row < SymbolHeight; ++row) {
+        const ArrayElement &element = array.elements[std::size_t(row)];
+        if (element.value > MaxRow)
+            throw InputError(describePosition(text, element.offset) + ": element "
+                             + std::to_string(row + 1) + " of 8, '"
+                             + std::string(text.substr(element.offset, std::min<std::size_t>(element.length, 24)))
+                             + "', is above " + hexByte(MaxRow)
+                             + ": a symbol row holds 5 pixels, bit 4 on the left");
+        for (int column = 0; column < SymbolWidth; ++column)
+            picture.setPixel(column, row, (element.value >> symbolColumn(column)) & 1);
+    }
+    return picture;
+}
+
+} // namespace rastercode

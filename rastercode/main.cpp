@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#include "Command.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+int main(int argc, char *argv[])
+{
+#ifdef _WIN32
+    // PBM rasters are bytes, and output lines end in "\n" on every platform.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    rastercode::StreamSource standardInput(stdin, "standard input");
+    std::string out;
+    std::string err;
+    int code = rastercode::runCommand(args, standardInput, out, err);
+    if (!out.empty()
+        && (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)) {
+        err += "rastercode: cannot write to standard output\n";
+        code = rastercode::ExitBadInput;
+    }
+    std::fwrite(err.data(), 1, err.size(), stderr);
+    return code;
+}
