@@ -248,17 +248,23 @@ void PixletWindowTest::otherControls_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QVariant>("readOnly"); // invalid for the push button
 
-    QTest::newRow("row 1") << "ByteShow_1" << QRect(195, 18, 80, 21) << "Byte_1=" << true;
-    QTest::newRow("row 2") << "ByteShow_2" << QRect(195, 37, 80, 21) << "Byte_2=" << true;
-    QTest::newRow("row 3") << "ByteShow_3" << QRect(195, 56, 80, 21) << "Byte_3=" << true;
-    QTest::newRow("row 4") << "ByteShow_4" << QRect(195, 75, 80, 21) << "Byte_4=" << true;
-    QTest::newRow("row 5") << "ByteShow_5" << QRect(195, 94, 80, 21) << "Byte_5=" << true;
-    QTest::newRow("row 6") << "ByteShow_6" << QRect(195, 113, 80, 21) << "Byte_6=" << true;
-    QTest::newRow("row 7") << "ByteShow_7" << QRect(195, 132, 80, 21) << "Byte_7=" << true;
-    QTest::newRow("row 8") << "ByteShow_8" << QRect(195, 151, 80, 21) << "Byte_8=" << true;
-    QTest::newRow("array") << "BytesMassive" << QRect(8, 192, 316, 21) << "Symbol[8]={" << false;
+    QTest::newRow("row 1") << "ByteShow_1" << QRect(195, 18, 80, 21) << "Byte_1=" << QVariant(true);
+    QTest::newRow("row 2") << "ByteShow_2" << QRect(195, 37, 80, 21) << "Byte_2=" << QVariant(true);
+    QTest::newRow("row 3") << "ByteShow_3" << QRect(195, 56, 80, 21) << "Byte_3=" << QVariant(true);
+    QTest::newRow("row 4") << "ByteShow_4" << QRect(195, 75, 80, 21) << "Byte_4=" << QVariant(true);
+    QTest::newRow("row 5") << "ByteShow_5" << QRect(195, 94, 80, 21) << "Byte_5=" << QVariant(true);
+    QTest::newRow("row 6") << "ByteShow_6" << QRect(195, 113, 80, 21)
+                           << "Byte_6=" << QVariant(true);
+    QTest::newRow("row 7") << "ByteShow_7" << QRect(195, 132, 80, 21)
+                           << "Byte_7=" << QVariant(true);
+    QTest::newRow("row 8") << "ByteShow_8" << QRect(195, 151, 80, 21)
+                           << "Byte_8=" << QVariant(true);
+    QTest::newRow("array") << "BytesMassive" << QRect(8, 192, 316, 21) << "Symbol[8]={"
+                           << QVariant(false);
+    QTest::newRow("clear") << "CleanSegment" << QRect(80, 227, 176, 25) << "Очистить сегмент"
+                           << QVariant();
 }
 
 void PixletWindowTest::otherControls()
@@ -266,17 +272,14 @@ void PixletWindowTest::otherControls()
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
-    QFETCH(bool, readOnly);
+    QFETCH(QVariant, readOnly);
 
-    const QLineEdit *box = edit(name);
-    QCOMPARE(box->geometry(), geometry);
-    QCOMPARE(box->text(), text);
-    QCOMPARE(box->isReadOnly(), readOnly);
-
-    const auto *clean = m_form->findChild<QPushButton *>("CleanSegment");
-    QVERIFY(clean);
-    QCOMPARE(clean->geometry(), QRect(80, 227, 176, 25));
-    QCOMPARE(clean->text(), QString("Очистить сегмент"));
+    const QWidget *control = m_form->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->property("text").toString(), text);
+    QCOMPARE(control->property("readOnly"), readOnly);
+    QVERIFY(control->focusPolicy() & Qt::TabFocus);
 }
 
 void PixletWindowTest::tabOrderSkipsPixelButtons()
@@ -434,6 +437,7 @@ void PixletWindowTest::otherMouseButtonsDoNothing()
     QSignalSpy clicks(button, &PixelButton::clicked);
     for (const Qt::MouseButton other : { Qt::RightButton, Qt::MiddleButton }) {
         QTest::mousePress(button, other, {}, button->rect().center());
+        QCOMPARE(button->grab().toImage().pixelColor(9, 9), kCyan); // not shown pressed
         QTest::mouseRelease(button, other, {}, button->rect().center());
     }
     QCOMPARE(clicks.count(), 0);
