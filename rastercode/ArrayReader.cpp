@@ -78,15 +78,6 @@ bool isIntegerSuffix(std::string_view suffix)
     return suffix.empty() || suffix == "l" || suffix == "L" || suffix == "ll" || suffix == "LL";
 }
 
-// A literal as it appears in a message; a hostile one can be a mebibyte long.
-std::string quoted(std::string_view literal)
-{
-    constexpr std::size_t Shown = 24;
-    if (literal.size() <= Shown)
-        return "'" + std::string(literal) + "'";
-    return "'" + std::string(literal.substr(0, Shown)) + "...'";
-}
-
 class ArrayParser
 {
 public:

@@ -95,10 +95,9 @@ private:
                              unsigned maximum) const
     {
         throw InputError(describePosition(m_text, element.offset) + ": element "
-                         + std::to_string(m_index) + " of "
-                         + std::to_string(m_array.elements.size()) + ", '"
-                         + std::string(m_text.substr(element.offset, std::min<std::size_t>(element.length, 24)))
-                         + "', " + reason + ", so it must be at most " + hexByte(maximum));
+                         + std::to_string(m_index) + " of " + std::to_string(m_array.elements.size())
+                         + " is " + quoted(m_text.substr(element.offset, element.length)) + ", but " + reason
+                         + ", so it must be at most " + hexByte(maximum));
     }
 
     // A group of `count` pixels from (column, row) along (dc, dr); its first pixel is the
@@ -112,8 +111,8 @@ private:
                     ? "row " + std::to_string(row + 1) + ", " + span("column", "columns", column, count)
                     : "column " + std::to_string(column + 1) + ", " + span("row", "rows", row, count);
             reject(element,
-                   std::string(count == 1 ? "but it holds the one pixel of "
-                                          : "but it holds the " + std::to_string(count) + " pixels of ")
+                   std::string(count == 1 ? "it holds the one pixel of "
+                                          : "it holds the " + std::to_string(count) + " pixels of ")
                            + pixels,
                    maximum);
         }
@@ -131,14 +130,14 @@ private:
             const ArrayElement &element = next();
             const unsigned full = (1u << bits) - 1;
             if (element.value > full)
-                reject(element, "but mode " + std::to_string(mode) + " packs " + std::to_string(bits)
+                reject(element, "mode " + std::to_string(mode) + " packs " + std::to_string(bits)
                                + " pixels an element",
                        full);
             const int pixels = std::min(bits, total - first);
             const unsigned maximum = (1u << pixels) - 1;
             if (element.value > maximum)
                 reject(element,
-                       "but the last element holds only the last " + std::to_string(pixels)
+                       "the last element holds only the last " + std::to_string(pixels)
                                + (pixels == 1 ? " pixel" : " pixels"),
                        maximum);
             for (int n = 0; n < pixels; ++n) {

@@ -113,6 +113,14 @@ std::size_t byteOrderMarkLength(std::string_view text)
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
 }
 
+std::string quoted(std::string_view literal)
+{
+    constexpr std::size_t Shown = 24;
+    if (literal.size() <= Shown)
+        return "'" + std::string(literal) + "'";
+    return "'" + std::string(literal.substr(0, Shown)) + "...'";
+}
+
 std::string hexByte(unsigned value)
 {
     return "0x" + hexDigits(value, 2);

@@ -28,6 +28,9 @@ std::string describeCharacter(std::string_view text, std::size_t offset);
 // A UTF-8 byte order mark is skipped wherever a text is read.
 std::size_t byteOrderMarkLength(std::string_view text);
 
+// The literal as written, quoted, and cut short when a hostile one is very long.
+std::string quoted(std::string_view literal);
+
 // "0x1F": upper-case hex digits, at least two.
 std::string hexByte(unsigned value);
 

@@ -7,8 +7,6 @@
 
 #include <SymbolGrid.h>
 
-#include <algorithm>
-
 namespace rastercode {
 
 namespace {
@@ -66,10 +64,10 @@ Picture decodeSymbol(std::string_view text)
         const ArrayElement &element = array.elements[std::size_t(row)];
         if (element.value > MaxRow)
             throw InputError(describePosition(text, element.offset) + ": element "
-                             + std::to_string(row + 1) + " of 8, '"
-                             + std::string(text.substr(element.offset, std::min<std::size_t>(element.length, 24)))
-                             + "', is above " + hexByte(MaxRow)
-                             + ": a symbol row holds 5 pixels, bit 4 on the left");
+                             + std::to_string(row + 1) + " of 8 is "
+                             + quoted(text.substr(element.offset, element.length))
+                             + ", but a symbol row holds 5 pixels, so it must be at most "
+                             + hexByte(MaxRow));
         for (int column = 0; column < SymbolWidth; ++column)
             picture.setPixel(column, row, (element.value >> symbolColumn(column)) & 1);
     }
