@@ -1,0 +1,88 @@
+# SPDX-License-Identifier: MIT
+# Runs the built program as a process: exit codes, what goes to standard output and what
+# to standard error, standard input through '-', pipes between two runs.
+# cmake -DPROGRAM=<rastercode> -DDATA=<testdata dir> -DWORK=<scratch dir> -DVERSION=<x.y.z>
+#       -DCASE=<name> -P cli_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+function(expect what actual expected)
+    if(NOT actual STREQUAL expected)
+        message(FATAL_ERROR "${CASE}: ${what} is\n[${actual}]\nexpected\n[${expected}]")
+    endif()
+endfunction()
+
+file(READ ${DATA}/letter_a.txt letter_a)
+file(READ ${DATA}/symbol_a.txt symbol_a)
+set(invalid_mode_text " Заданы неверные парамерры - исправьте и повторите \n")
+
+if(CASE STREQUAL "encode_stream_header")
+    execute_process(COMMAND ${PROGRAM} encode --mode 3 ${DATA}/letter_a.txt
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stdout" "${out}" "Simb_Сompress_H_8_5x7  - {0x2E, 0xC6, 0x1F, 0x63, 0x04}\n")
+    expect("stderr" "${err}" "")
+elseif(CASE STREQUAL "pipe_encode_decode")
+    foreach(mode 0 1 2 3 4)
+        execute_process(COMMAND ${PROGRAM} encode --mode ${mode} ${DATA}/letter_a.txt
+                        COMMAND ${PROGRAM} decode --mode ${mode}
+                        RESULTS_VARIABLE codes OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        expect("exit codes in mode ${mode}" "${codes}" "0;0")
+        expect("stdout in mode ${mode}" "${out}" "${letter_a}")
+        expect("stderr in mode ${mode}" "${err}" "")
+    endforeach()
+elseif(CASE STREQUAL "stdin_dash")
+    execute_process(COMMAND ${PROGRAM} decode --mode 0 --width 5 --height 7 -
+                    INPUT_FILE ${DATA}/letter_a.c
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stdout" "${out}" "${letter_a}")
+    expect("stderr" "${err}" "")
+elseif(CASE STREQUAL "symbol_pipe")
+    execute_process(COMMAND ${PROGRAM} symbol encode
+                    COMMAND ${PROGRAM} symbol decode
+                    INPUT_FILE ${DATA}/symbol_a.txt
+                    RESULTS_VARIABLE codes OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit codes" "${codes}" "0;0")
+    expect("stdout" "${out}" "${symbol_a}")
+elseif(CASE STREQUAL "invalid_mode")
+    execute_process(COMMAND ${PROGRAM} encode --mode 5 ${DATA}/letter_a.txt
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "2")
+    expect("stdout" "${out}" "")
+    expect("stderr" "${err}" "${invalid_mode_text}")
+elseif(CASE STREQUAL "bad_input")
+    # The decoder fails on the last element: nothing of the picture may come out.
+    file(WRITE ${WORK}/cli_bad.c "{0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x20}")
+    execute_process(COMMAND ${PROGRAM} decode --mode 0 --width 5 --height 7 ${WORK}/cli_bad.c
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "1")
+    expect("stdout" "${out}" "")
+    expect("stderr" "${err}"
+           "rastercode: ${WORK}/cli_bad.c: line 1, column 38: element 7 of 7 is '0x20', but it holds the 5 pixels of row 7, columns 1 to 5, so it must be at most 0x1F\n")
+elseif(CASE STREQUAL "usage_error")
+    execute_process(COMMAND ${PROGRAM} decode --mode 0 --colour red
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "2")
+    expect("stdout" "${out}" "")
+    expect("stderr" "${err}"
+           "rastercode decode: unknown option '--colour'\nTry 'rastercode decode --help'.\n")
+elseif(CASE STREQUAL "oversized_input")
+    # Two mebibytes of pixels: refused at the read bound, not parsed.
+    string(REPEAT "#" 2097152 big)
+    file(WRITE ${WORK}/cli_big.txt "${big}")
+    execute_process(COMMAND ${PROGRAM} encode --mode 0
+                    INPUT_FILE ${WORK}/cli_big.txt
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    file(REMOVE ${WORK}/cli_big.txt)
+    expect("exit code" "${code}" "1")
+    expect("stdout" "${out}" "")
+    expect("stderr" "${err}"
+           "rastercode: standard input: the input is larger than 1048576 bytes, far more than any picture or array this program reads\n")
+elseif(CASE STREQUAL "version")
+    execute_process(COMMAND ${PROGRAM} --version
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stdout" "${out}" "rastercode ${VERSION}\n")
+else()
+    message(FATAL_ERROR "unknown case '${CASE}'")
+endif()
