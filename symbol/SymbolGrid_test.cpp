@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -66,6 +67,11 @@ const SymbolCase kSymbols[] = {
       "Symbol[8]={0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x0} " },
 };
 
+void PrintTo(const SymbolCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SymbolTest : public testing::TestWithParam<SymbolCase>
 {
 };
@@ -106,6 +112,11 @@ struct RowTextCase
     const char *text;
 };
 
+void PrintTo(const RowTextCase &c, std::ostream *os)
+{
+    *os << "row " << c.row << ", value " << c.value;
+}
+
 class RowTextTest : public testing::TestWithParam<RowTextCase>
 {
 };
@@ -122,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RowTextCase { 1, 15, "Byte_1=  0xF" }, RowTextCase { 1, 16, "Byte_1=  0x10" },
                     RowTextCase { 1, 31, "Byte_1=  0x1F" }, RowTextCase { 2, 17, "Byte_2=  0x11" },
                     RowTextCase { 4, 31, "Byte_4=  0x1F" }, RowTextCase { 8, 0, "Byte_8=  0x0" },
-                    RowTextCase { 8, 1, "Byte_8=  0x1" }));
+                    RowTextCase { 8, 1, "Byte_8=  0x1" }),
+    [](const testing::TestParamInfo<RowTextCase> &info) {
+        return "Row" + std::to_string(info.param.row) + "Value" + std::to_string(info.param.value);
+    });
 
 TEST(RowTextTest, LetterARows)
 {
