@@ -6,6 +6,7 @@
 #include "SourceText.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <MassText.h>
 #include <PixelMatrix.h>
@@ -239,10 +240,20 @@ Picture decodeMatrix(std::string_view text, int mode, std::optional<int> width,
         H = *height;
     }
 
-    const auto expected = std::size_t(Mass_Element_Count(W, H, mode));
+    return decodeMatrixElements(text, array, mode, W, H);
+}
+
+Picture decodeMatrixElements(std::string_view text, const ParsedArray &array, int mode, int width,
+                             int height)
+{
+    if (!isPackingMode(mode) || width < 1 || width > Picture::MaxSize || height < 1
+        || height > Picture::MaxSize)
+        throw std::invalid_argument("decodeMatrixElements: mode " + std::to_string(mode) + ", size "
+                                    + sizeText(width, height));
+    const auto expected = std::size_t(Mass_Element_Count(width, height, mode));
     const std::size_t count = array.elements.size();
-    const std::string takes = ", but a " + sizeText(W, H) + " picture in mode " + std::to_string(mode)
-            + " takes " + std::to_string(expected);
+    const std::string takes = ", but a " + sizeText(width, height) + " picture in mode "
+            + std::to_string(mode) + " takes " + std::to_string(expected);
     if (count > expected)
         throw InputError(describePosition(text, array.elements[expected].offset)
                          + ": the array has " + std::to_string(count) + " elements" + takes
@@ -252,7 +263,7 @@ Picture decodeMatrix(std::string_view text, int mode, std::optional<int> width,
         throw InputError(describePosition(text, array.end) + ": the array ends after "
                          + std::to_string(count) + (count == 1 ? " element" : " elements")
                          + takes);
-    return MatrixDecoder(text, array, W, H).decode(mode);
+    return MatrixDecoder(text, array, width, height).decode(mode);
 }
 
 } // namespace rastercode

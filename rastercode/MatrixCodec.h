@@ -10,6 +10,8 @@
 
 namespace rastercode {
 
+struct ParsedArray;
+
 // True for the packing modes Rasterim offers, 0 to 4.
 bool isPackingMode(std::int64_t mode);
 
@@ -23,5 +25,11 @@ std::string encodeMatrix(const Picture &picture, int mode);
 // not known.
 Picture decodeMatrix(std::string_view text, int mode, std::optional<int> width,
                      std::optional<int> height);
+
+// Decodes an array already read, for a size of 1..16 each way and a mode 0..4, whatever
+// its header says: the element count and every element's bits are checked. `text` is
+// what `array` was read from, for the positions in messages. Throws InputError.
+Picture decodeMatrixElements(std::string_view text, const ParsedArray &array, int mode, int width,
+                             int height);
 
 } // namespace rastercode
