@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QGuiApplication>
 #include <QStyle>
+#include <QStyleHints>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -287,11 +289,34 @@ void StringGrid::drawFocusRect(QPainter &painter, const QRect &rect)
     painter.restore();
 }
 
+bool StringGrid::isSecondPressOfDoubleClick(const QMouseEvent *event)
+{
+    // Qt delivers a double-click as press, release, press, double-click, release, and the
+    // second press carries no mark of its own: tell it the way Qt itself does, by time,
+    // button and distance from the first.
+    const QStyleHints *hints = QGuiApplication::styleHints();
+    const QPointF moved = event->globalPosition() - m_lastPress.globalPos;
+    const bool second = event->button() == m_lastPress.button
+            && event->timestamp() - m_lastPress.time < quint64(hints->mouseDoubleClickInterval())
+            && std::abs(moved.x()) < hints->mouseDoubleClickDistance()
+            && std::abs(moved.y()) < hints->mouseDoubleClickDistance();
+    // After a double-click the next press starts afresh, as in Qt.
+    m_lastPress = second ? Press {} : Press { event->button(), event->timestamp(), event->globalPosition() };
+    return second;
+}
+
 void StringGrid::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
+    const bool secondPress = isSecondPressOfDoubleClick(event);
     if (event->button() != Qt::LeftButton)
         return;
+    if (secondPress) {
+        // It takes the focus and nothing else; its release raises no click.
+        m_selecting = false;
+        m_autoMove.stop();
+        return;
+    }
     const QPoint pos = event->position().toPoint();
     const std::optional<QPoint> cell = cellAt(pos);
     if (!cell)
@@ -307,9 +332,7 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent *)
 {
-    // The second press of a double-click takes the focus and nothing else; its release
-    // raises no click.
-    setFocus(Qt::MouseFocusReason);
+    // The second press, just before this, has done all a double-click does.
     m_selecting = false;
     m_autoMove.stop();
 }

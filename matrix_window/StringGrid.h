@@ -80,6 +80,7 @@ protected:
 
 private:
     bool isFocusedGrid() const;
+    bool isSecondPressOfDoubleClick(const QMouseEvent *event);
     QSize cellArea() const; // pixels left for cells inside the frame and the scroll bars
     int visibleCols() const; // fully visible columns
     int visibleRows() const;
@@ -105,6 +106,14 @@ private:
     QPoint m_lastMousePos;
     QBasicTimer m_autoMove;
     qint64 m_wheelSum = 0;
+
+    // The last press, to tell the second press of a double-click from a new one.
+    struct Press
+    {
+        Qt::MouseButton button = Qt::NoButton;
+        quint64 time = 0;
+        QPointF globalPos;
+    } m_lastPress;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(StringGrid::DrawState)

@@ -19,6 +19,8 @@ constexpr QColor CellOn(0, 0, 0);
 constexpr QColor CellOff(255, 255, 255);
 constexpr QColor SelectedFrame(0, 255, 0);
 
+constexpr QPoint DesignedPlace(467, 156);
+
 const char *const AboutText = "Программа полуфабрикат. ";
 
 QString fromStd(const std::string &text)
@@ -61,6 +63,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
                                  QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                                  QStringLiteral("DejaVu Sans") });
     ui->setupUi(this);
+    // The form's designed place: a form file keeps only the size of a top-level window.
+    move(DesignedPlace);
     ui->Label1->adjustSize(); // labels are sized to their text
     ui->Label2->adjustSize();
     ui->ComboBox1->lineEdit()->setMaxLength(INT_MAX);
@@ -96,14 +100,19 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *target = static_cast<QWidget *>(watched);
     QWidget *focus = focusWidget();
-    if (target->window() != this || !focus || focus == target || !isActiveWindow())
+    if (target->window() != this || !focus || focus == target || focus->isAncestorOf(target)
+        || !isActiveWindow())
         return false;
+    // A scroll area takes its mouse events through its viewport.
+    QWidget *receiver = focus;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(focus))
+        receiver = area->viewport();
     auto *wheel = static_cast<QWheelEvent *>(event);
-    const QPointF local = focus->mapFromGlobal(wheel->globalPosition());
+    const QPointF local = receiver->mapFromGlobal(wheel->globalPosition());
     QWheelEvent routed(local, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
                        wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
                        wheel->source());
-    QCoreApplication::sendEvent(focus, &routed);
+    QCoreApplication::sendEvent(receiver, &routed);
     return true;
 }
 
@@ -127,6 +136,8 @@ void TForm1::StringGrid1Click()
 void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect,
                                  StringGrid::DrawState State, QPainter &Canvas)
 {
+    // The grid hands over the font colour for this cell as the painter's pen.
+    const QColor fontColour = Canvas.pen().color();
     QColor fill = CellOff;
     const std::string *text = nullptr;
     try {
@@ -148,6 +159,7 @@ void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect,
     if (text && !text->empty()) {
         const QRect textRect = Rect.adjusted(2, 2, 0, 0);
         Canvas.setClipRect(textRect);
+        Canvas.setPen(fontColour);
         Canvas.setBackgroundMode(Qt::OpaqueMode);
         Canvas.setBackground(fill);
         Canvas.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, fromStd(*text));
