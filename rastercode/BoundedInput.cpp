@@ -17,17 +17,16 @@ std::size_t StreamSource::read(char *buffer, std::size_t size)
 
 std::string readBounded(ByteSource &source, std::size_t limit)
 {
-    constexpr std::size_t Chunk = 64 * 1024;
+    // A small buffer keeps a small input cheap: no large zero-filled string to grow.
+    char buffer[16 * 1024];
     std::string text;
     for (;;) {
         // Ask for at most one byte past the limit: that byte is enough to refuse.
-        const std::size_t wanted = std::min(Chunk, limit + 1 - text.size());
-        const std::size_t old = text.size();
-        text.resize(old + wanted);
-        const std::size_t got = source.read(text.data() + old, wanted);
-        text.resize(old + got);
+        const std::size_t wanted = std::min(sizeof buffer, limit + 1 - text.size());
+        const std::size_t got = source.read(buffer, wanted);
         if (got == 0)
             return text;
+        text.append(buffer, got);
         if (text.size() > limit)
             throw InputError("the input is larger than " + std::to_string(limit)
                              + " bytes, far more than any picture or array this program reads");
