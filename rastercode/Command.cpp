@@ -24,8 +24,9 @@ constexpr std::string_view Version = "rastercode " RASTERCODE_VERSION "\n";
 
 constexpr std::string_view MainHelp = R"(Usage: rastercode COMMAND [OPTIONS] [FILE]
 
-Turns a picture of up to 16x16 pixels into the C array text that Rasterim writes,
-or a 5x8 HD44780 character into Pixlet's, and reads either array back into the picture.
+Turns a picture of up to 16x16 pixels into the C array text that Rasterim
+writes, or a 5x8 HD44780 character into Pixlet's, and reads either array back
+into the picture.
 
 Commands:
   encode --mode N [FILE]           picture to Rasterim's array text
