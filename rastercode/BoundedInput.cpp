@@ -4,6 +4,8 @@
 #include "InputError.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace rastercode {
 
@@ -11,7 +13,7 @@ std::size_t StreamSource::read(char *buffer, std::size_t size)
 {
     const std::size_t count = std::fread(buffer, 1, size, m_stream);
     if (count == 0 && std::ferror(m_stream))
-        throw InputError("cannot read " + m_name);
+        throw InputError(std::string("cannot read it: ") + std::strerror(errno));
     return count;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace rastercode {
 
@@ -25,12 +24,11 @@ public:
 class StreamSource : public ByteSource
 {
 public:
-    StreamSource(std::FILE *stream, std::string name) : m_stream(stream), m_name(std::move(name)) { }
+    explicit StreamSource(std::FILE *stream) : m_stream(stream) { }
     std::size_t read(char *buffer, std::size_t size) override;
 
 private:
     std::FILE *m_stream;
-    std::string m_name;
 };
 
 // Reads the whole source, but never more than `limit` bytes: one byte beyond it ends the

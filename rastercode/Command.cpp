@@ -132,15 +132,22 @@ Options:
   -h, --help   show this help
 )";
 
-// What one command line asked for. Values are kept as given (saturated far outside
-// their ranges) so that each check can name the value the user typed.
+// A whole number as typed; the value saturates far outside any range it is checked
+// against, so messages quote the text.
+struct NumberOption
+{
+    std::int64_t value = 0;
+    std::string_view text;
+};
+
+// What one command line asked for.
 struct Options
 {
     bool help = false;
     bool version = false;
-    std::optional<std::int64_t> mode;
-    std::optional<std::int64_t> width;
-    std::optional<std::int64_t> height;
+    std::optional<NumberOption> mode;
+    std::optional<NumberOption> width;
+    std::optional<NumberOption> height;
     bool pbm = false;
     std::optional<std::string_view> file;
 };
@@ -218,8 +225,9 @@ Options parseOptions(std::span<const std::string_view> args, Accepted accepted)
         }
         if (!inlineValue && i + 1 == args.size())
             throw UsageError("--" + std::string(name) + " needs a value");
-        const std::int64_t value = wholeNumber(name, inlineValue ? *inlineValue : args[++i]);
-        (name == "mode" ? options.mode : name == "width" ? options.width : options.height) = value;
+        const std::string_view text = inlineValue ? *inlineValue : args[++i];
+        (name == "mode" ? options.mode : name == "width" ? options.width : options.height) =
+                NumberOption { wholeNumber(name, text), text };
     }
     return options;
 }
@@ -240,7 +248,7 @@ std::string readInput(const Options &options, ByteSource &standardInput, std::st
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(source.c_str(), "rb"));
     if (!file)
         throw InputError(std::string("cannot open it: ") + std::strerror(errno));
-    StreamSource stream(file.get(), source);
+    StreamSource stream(file.get());
     return readBounded(stream);
 }
 
@@ -297,7 +305,7 @@ private:
         if (const int code = checkMode(options); code != ExitSuccess)
             return code;
         const Picture picture = readPicture(read(options));
-        return print(encodeMatrix(picture, int(*options.mode)) + "\n");
+        return print(encodeMatrix(picture, int(options.mode->value)) + "\n");
     }
 
     int decode(std::span<const std::string_view> args)
@@ -307,18 +315,18 @@ private:
             return print(options.help ? DecodeHelp : Version);
         if (const int code = checkMode(options); code != ExitSuccess)
             return code;
-        for (const auto &[name, value] : { std::pair("width", options.width), std::pair("height", options.height) }) {
-            if (value && (*value < 1 || *value > Picture::MaxSize)) {
-                m_err = m_context + ": --" + name + " " + std::to_string(*value) + " is outside 1.."
-                        + std::to_string(Picture::MaxSize) + "\n";
+        for (const auto &[name, size] : { std::pair("width", options.width), std::pair("height", options.height) }) {
+            if (size && (size->value < 1 || size->value > Picture::MaxSize)) {
+                m_err = m_context + ": --" + name + " " + std::string(size->text)
+                        + " is outside 1.." + std::to_string(Picture::MaxSize) + "\n";
                 return ExitBadInput;
             }
         }
-        const auto size = [](std::optional<std::int64_t> value) {
-            return value ? std::optional<int>(int(*value)) : std::nullopt;
+        const auto value = [](const std::optional<NumberOption> &size) {
+            return size ? std::optional<int>(int(size->value)) : std::nullopt;
         };
-        const Picture picture = decodeMatrix(read(options), int(*options.mode),
-                                             size(options.width), size(options.height));
+        const Picture picture = decodeMatrix(read(options), int(options.mode->value),
+                                             value(options.width), value(options.height));
         return print(options.pbm ? plainPbm(picture) : asciiArt(picture));
     }
 
@@ -344,7 +352,7 @@ private:
     {
         if (!options.mode)
             throw UsageError("missing --mode");
-        if (!isPackingMode(*options.mode)) {
+        if (!isPackingMode(options.mode->value)) {
             m_err = std::string(InvalidModeText) + "\n";
             return ExitUsage;
         }

@@ -119,6 +119,9 @@ TEST(Command, RunsCommandLines)
           1, "", "rastercode decode: --width 17 is outside 1..16\n" },
         { "height out of range", { "decode", "--mode", "0", "--width", "1", "--height", "0" }, "{0}",
           1, "", "rastercode decode: --height 0 is outside 1..16\n" },
+        { "a huge width is quoted as typed",
+          { "decode", "--mode", "0", "--width=+099999999999999", "--height", "1" }, "{0}", 1, "",
+          "rastercode decode: --width +099999999999999 is outside 1..16\n" },
         { "bad element", { "decode", "--mode", "0", "--width", "5", "--height", "1" }, "{0x20}", 1,
           "",
           "rastercode: standard input: line 1, column 2: element 1 of 1 is '0x20', but it holds the "

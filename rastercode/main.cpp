@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    rastercode::StreamSource standardInput(stdin, "standard input");
+    rastercode::StreamSource standardInput(stdin);
     std::string out;
     std::string err;
     int code = rastercode::runCommand(args, standardInput, out, err);
