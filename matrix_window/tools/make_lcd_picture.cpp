@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Draws the decorative picture of the matrix coder's window: a character LCD module
-// showing a glyph on its dot matrix. Writes a 215 x 80, 24-bit BMP to the given file.
+// showing a glyph on its dot matrix. Writes a 215 x 80, 24-bit BMP to the given file, or
+// with --scale 2 the same picture at twice the size for high-DPI screens, every shape
+// drawn at the larger size rather than stretched, so that its edges stay sharp.
 //   make_lcd_picture lcd.bmp
+//   make_lcd_picture --scale 2 lcd@2x.bmp
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
+// The picture's size in design units; every unit is Scale x Scale pixels.
 constexpr int Width = 215;
 constexpr int Height = 80;
 
@@ -16,14 +21,18 @@ struct Rgb
     std::uint8_t r, g, b;
 };
 
-std::vector<Rgb> pixels(Width * Height, Rgb { 212, 208, 200 });
+int Scale = 1;
+std::vector<Rgb> pixels;
 
+// A rectangle in design units.
 void fill(int x0, int y0, int w, int h, Rgb c)
 {
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            if (x >= 0 && x < Width && y >= 0 && y < Height)
-                pixels[std::size_t(y * Width + x)] = c;
+    const int width = Width * Scale;
+    const int height = Height * Scale;
+    for (int y = y0 * Scale; y < (y0 + h) * Scale; ++y)
+        for (int x = x0 * Scale; x < (x0 + w) * Scale; ++x)
+            if (x >= 0 && x < width && y >= 0 && y < height)
+                pixels[std::size_t(y * width + x)] = c;
 }
 
 // 5 x 7 glyphs, one byte a row, bit 4 on the left.
@@ -60,10 +69,14 @@ void put32(std::FILE *f, std::uint32_t v)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_lcd_picture OUTPUT.bmp\n");
+    if (argc == 4 && std::strcmp(argv[1], "--scale") == 0 && std::strcmp(argv[2], "2") == 0) {
+        Scale = 2;
+        argv += 2;
+    } else if (argc != 2) {
+        std::fprintf(stderr, "usage: make_lcd_picture [--scale 2] OUTPUT.bmp\n");
         return 2;
     }
+    pixels.assign(std::size_t(Width * Scale * Height * Scale), Rgb { 212, 208, 200 });
     fill(0, 0, Width, Height, { 0, 96, 48 });           // circuit board
     fill(4, 4, Width - 8, Height - 8, { 30, 30, 30 });  // bezel
     fill(10, 10, Width - 20, Height - 20, { 160, 190, 70 }); // glass
@@ -83,31 +96,33 @@ int main(int argc, char **argv)
         std::perror(argv[1]);
         return 1;
     }
-    const int stride = (Width * 3 + 3) & ~3;
+    const int width = Width * Scale;
+    const int height = Height * Scale;
+    const int stride = (width * 3 + 3) & ~3;
     std::fputc('B', f);
     std::fputc('M', f);
-    put32(f, std::uint32_t(54 + stride * Height));
+    put32(f, std::uint32_t(54 + stride * height));
     put32(f, 0);
     put32(f, 54);
     put32(f, 40);
-    put32(f, Width);
-    put32(f, Height);
+    put32(f, std::uint32_t(width));
+    put32(f, std::uint32_t(height));
     put16(f, 1);
     put16(f, 24);
     put32(f, 0);
-    put32(f, std::uint32_t(stride * Height));
-    put32(f, 2835);
-    put32(f, 2835);
+    put32(f, std::uint32_t(stride * height));
+    put32(f, std::uint32_t(2835 * Scale)); // 72 dpi, or 144 at scale 2
+    put32(f, std::uint32_t(2835 * Scale));
     put32(f, 0);
     put32(f, 0);
-    for (int y = Height - 1; y >= 0; --y) { // bottom row first
-        for (int x = 0; x < Width; ++x) {
-            const Rgb c = pixels[std::size_t(y * Width + x)];
+    for (int y = height - 1; y >= 0; --y) { // bottom row first
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = pixels[std::size_t(y * width + x)];
             std::fputc(c.b, f);
             std::fputc(c.g, f);
             std::fputc(c.r, f);
         }
-        for (int pad = Width * 3; pad < stride; ++pad)
+        for (int pad = width * 3; pad < stride; ++pad)
             std::fputc(0, f);
     }
     return std::fclose(f) == 0 ? 0 : 1;
