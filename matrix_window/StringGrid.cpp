@@ -212,10 +212,14 @@ void StringGrid::scrollContentsBy(int, int)
     viewport()->update();
 }
 
-void StringGrid::resizeEvent(QResizeEvent *event)
+bool StringGrid::event(QEvent *event)
 {
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
+    // The scroll area decides which bars to show as it handles the resize, before
+    // resizeEvent(); the ranges must already fit the new size by then, or bars that are
+    // no longer needed stay until the event loop comes round again.
+    if (event->type() == QEvent::Resize)
+        updateScrollBars();
+    return QAbstractScrollArea::event(event);
 }
 
 void StringGrid::paintEvent(QPaintEvent *event)
@@ -444,7 +448,8 @@ void StringGrid::keyPressEvent(QKeyEvent *event)
 
 void StringGrid::wheelEvent(QWheelEvent *event)
 {
-    if (!isFocusedGrid() || event->angleDelta().y() == 0) {
+    // Only the control with the keyboard focus takes the wheel; an inactive window has none.
+    if (!hasFocus() || event->angleDelta().y() == 0) {
         event->ignore();
         return;
     }

@@ -6,6 +6,7 @@
 #include "MassText.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -68,6 +69,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     ui->Label1->adjustSize(); // labels are sized to their text
     ui->Label2->adjustSize();
     ui->ComboBox1->lineEdit()->setMaxLength(INT_MAX);
+    // Case-sensitive completion: the field then keeps what was typed unless it is an
+    // item's exact text, and the mode is read from exactly that.
+    ui->ComboBox1->completer()->setCaseSensitivity(Qt::CaseSensitive);
     ui->Horizont_N->setFocus();
 
     connect(ui->Create_SG, &QPushButton::clicked, this, handler(&TForm1::Create_SGClick));

@@ -38,10 +38,8 @@ class RasterimWindowTest : public QObject
 {
     Q_OBJECT
 
-public:
-    static void initMain();
-
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -72,6 +70,7 @@ private slots:
 
     void recreationMovesTheCurrentCellIntoRange();
     void recreationAtTheSameSizeKeepsTheSelection();
+    void aTallerGridTakesAPressAtOnce();
 
     void arrayTextOfEachMode_data();
     void arrayTextOfEachMode();
@@ -108,7 +107,7 @@ static QString status(int row, int column)
     return QStringLiteral("Клик! Выделенная ячейка: \n Строка: %1 Столбец: %2").arg(row).arg(column);
 }
 
-void RasterimWindowTest::initMain()
+void RasterimWindowTest::initTestCase()
 {
     // The offscreen platform warns on every top-level window it cannot size-hint.
     static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
@@ -729,6 +728,20 @@ void RasterimWindowTest::recreationAtTheSameSizeKeepsTheSelection()
     QVERIFY(onCells().empty());
 }
 
+// Fault: the scroll area chose its bars from the old size as it handled the resize, so a
+// grid grown from 8 to 16 rows kept scroll bars over its cells until the event loop came
+// round again, and a quick press landed on a bar.
+void RasterimWindowTest::aTallerGridTakesAPressAtOnce()
+{
+    create("1", "8");
+    create("1", "16");
+    QVERIFY(!grid()->verticalScrollBar()->isVisible());
+    const QPoint at = grid()->viewport()->mapTo(m_form.get(), centre({ 0, 9 }));
+    QTest::mousePress(m_form->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(m_form->windowHandle(), Qt::LeftButton, {}, at);
+    QCOMPARE(onCells(), std::set<Cell>({ { 0, 9 } }));
+}
+
 void RasterimWindowTest::arrayTextOfEachMode_data()
 {
     QTest::addColumn<int>("mode");
@@ -766,6 +779,14 @@ void RasterimWindowTest::typedModeText()
     QTest::keyClicks(combo->lineEdit(), "no such mode");
     QCOMPARE(combo->count(), 5); // typing adds no item
     click("Create_Mass");
+    QCOMPARE(combo->currentText(), QStringLiteral("no such mode"));
+    QCOMPARE(edit1(), QStringLiteral(" Заданы неверные парамерры - исправьте и повторите "));
+    // An item's text in other letter case is not that item.
+    QApplication::clipboard()->setText(QStringLiteral("упаковка построчно 8 бит"));
+    combo->lineEdit()->selectAll();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    click("Create_Mass");
+    QCOMPARE(combo->currentText(), QStringLiteral("упаковка построчно 8 бит"));
     QCOMPARE(edit1(), QStringLiteral(" Заданы неверные парамерры - исправьте и повторите "));
     // Pasted, as a user would bring in a Cyrillic text.
     QApplication::clipboard()->setText(QStringLiteral("Колонки снизу вверх - 01234567 - 0123"));
