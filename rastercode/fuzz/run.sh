@@ -7,7 +7,8 @@
 # Configures build-fuzz/ with clang and LCD_FUZZ=ON, builds the libFuzzer target and runs
 # it from the committed seed corpus for FUZZ_SECONDS (60 by default). Without clang it
 # builds the seeded random driver with the default compiler and sanitizers instead and
-# runs that for the same time. Crash inputs are kept in build-fuzz/rastercode-findings/.
+# runs that for the same time (FUZZ_ENGINE=driver forces this). Crash inputs are kept in
+# build-fuzz/rastercode-findings/.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -36,8 +37,9 @@ configure_and_build() {
 mkdir -p "$BUILD"
 findings=$BUILD/rastercode-findings
 
-if command -v clang >/dev/null && command -v clang++ >/dev/null; then
-    CC=clang CXX=clang++ configure_and_build rastercode_fuzz -DLCD_FUZZ=ON "$@"
+if [ "${FUZZ_ENGINE:-}" != driver ] && command -v clang >/dev/null && command -v clang++ >/dev/null; then
+    # LCD_SANITIZE puts AddressSanitizer and UBSan into the cores as well.
+    CC=clang CXX=clang++ configure_and_build rastercode_fuzz -DLCD_FUZZ=ON -DLCD_SANITIZE=ON "$@"
     # libFuzzer adds what it learns to the first corpus directory: a scratch copy keeps
     # the committed seeds as they are.
     work=$BUILD/rastercode-corpus
@@ -56,7 +58,7 @@ if command -v clang >/dev/null && command -v clang++ >/dev/null; then
         grep -E '^(Done|stat::)' "$BUILD/rastercode-fuzz.log" || true
     fi
 else
-    echo "fuzz: clang not found; running the seeded random driver instead"
+    echo "fuzz: seeded random driver (clang missing or FUZZ_ENGINE=driver)"
     configure_and_build rastercode_fuzz_driver -DLCD_FUZZ=OFF -DLCD_SANITIZE=ON "$@"
     status=0
     ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
