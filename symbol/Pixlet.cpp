@@ -133,6 +133,7 @@ void TPixletForm::centreOnScreen()
 
 QString ApplicationTitle(const QString &programPath)
 {
-    const QString name = QFileInfo(programPath).completeBaseName();
+    // The name ends at its first full stop.
+    const QString name = QFileInfo(programPath).baseName();
     return name.left(1) + name.mid(1).toLower();
 }

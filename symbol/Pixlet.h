@@ -51,7 +51,7 @@ private:
     bool m_placed = false;
 };
 
-// The application title for a program file: its name without folder and
-// extension, every letter after the first in lower case ("PIXLET.EXE" ->
+// The application title for a program file: its name without folder, up to
+// its first full stop, every letter after the first in lower case ("PIXLET.EXE" ->
 // "Pixlet").
 QString ApplicationTitle(const QString &programPath);

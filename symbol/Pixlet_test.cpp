@@ -87,6 +87,7 @@ private slots:
     void typedArrayTextKeptUntilNextRecompute_data();
     void typedArrayTextKeptUntilNextRecompute();
     void rowBoxesAreReadOnlyButCopyable();
+    void longPastedTextIsKeptWhole();
 
     void buttonLook_data();
     void buttonLook();
@@ -501,6 +502,19 @@ void PixletWindowTest::typedArrayTextKeptUntilNextRecompute()
     QCOMPARE(array->text(), expected);
 }
 
+// Fault: the array box stopped at Qt's default of 32767 characters, so a longer paste
+// lost its end without a word.
+void PixletWindowTest::longPastedTextIsKeptWhole()
+{
+    const QString pasted = QString("0x1F, ").repeated(200000);
+    QLineEdit *array = edit("BytesMassive");
+    QApplication::clipboard()->setText(pasted);
+    QTest::mouseClick(array, Qt::LeftButton);
+    QTest::keyClick(array, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(array, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(array->text().size(), pasted.size());
+}
+
 void PixletWindowTest::rowBoxesAreReadOnlyButCopyable()
 {
     drawLetterA();
@@ -634,8 +648,8 @@ void PixletWindowTest::applicationTitle_data()
                                                << "Pixlet";
     QTest::newRow("first letter kept as it is") << "/opt/pixlet"
                                                 << "pixlet";
-    QTest::newRow("only the last extension goes") << "/x/My.Tool.exe"
-                                                  << "My.tool";
+    QTest::newRow("the name ends at its first full stop") << "/x/My.Tool.exe"
+                                                          << "My";
     QTest::newRow("bundle") << "/Applications/Pixlet.app/Contents/MacOS/Pixlet"
                             << "Pixlet";
 }
