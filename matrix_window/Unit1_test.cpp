@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -80,6 +81,9 @@ private slots:
 
     void cellDrawing();
     void editBoxesTakeLongTexts();
+    void hostileSizes_data();
+    void hostileSizes();
+    void hostileTextsInEveryBox();
 
 private:
     QWidget *control(const char *name) const;
@@ -887,6 +891,83 @@ void RasterimWindowTest::editBoxesTakeLongTexts()
     auto *combo = m_form->findChild<QComboBox *>("ComboBox1");
     combo->lineEdit()->setText(longText);
     QCOMPARE(combo->currentText().size(), longText.size());
+}
+
+void RasterimWindowTest::hostileSizes_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("arrayText");
+    QTest::newRow("largest") << "2147483647" << "" << "Simb_H_16x7  - {" + QString("0x00, ").repeated(13) + "0x00}";
+    QTest::newRow("smallest") << "-2147483648" << "" << "Simb_H_-2147483648x7  - {}";
+    QTest::newRow("hex wraps to the smallest") << "0x80000000" << "" << "Simb_H_-2147483648x7  - {}";
+    QTest::newRow("hex wraps to -1") << "$FFFFFFFF" << "" << "Simb_H_-1x7  - {}";
+    QTest::newRow("past the largest") << "2147483648" << "'2147483648' is not a valid integer value." << "Edit1";
+    QTest::newRow("control characters") << "\u0001\u0002" << "'\u0001\u0002' is not a valid integer value." << "Edit1";
+}
+
+void RasterimWindowTest::hostileSizes()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, box);
+    QFETCH(QString, arrayText);
+    const BoxSeen seen = closingBox([&] { create(width, "7"); });
+    QCOMPARE(seen.text, box);
+    if (box.isEmpty())
+        click("Create_Mass");
+    QCOMPARE(edit1(), arrayText);
+    // The window still answers.
+    create("3", "3");
+    clickCell({ 2, 2 });
+    QCOMPARE(onCells(), std::set<Cell>({ { 2, 2 } }));
+}
+
+void RasterimWindowTest::hostileTextsInEveryBox()
+{
+    // Pasted as a user would: a megabyte of text, invalid UTF-8 bytes, control characters.
+    const QString megabyte = QString("5").repeated(1 << 20);
+    auto *invalid = new QMimeData;
+    invalid->setData("text/plain", QByteArray("\xff\xfe\x80 5"));
+    const auto paste = [&](QWidget *field, QMimeData *data) {
+        QApplication::clipboard()->setMimeData(data);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    };
+    const auto text = [](const QString &t) {
+        auto *data = new QMimeData;
+        data->setText(t);
+        return data;
+    };
+
+    paste(edit("Horizont_N"), text(megabyte));
+    QCOMPARE(edit("Horizont_N")->text().size(), megabyte.size());
+    BoxSeen seen = closingBox([&] { click("Create_SG"); });
+    QCOMPARE(seen.detailed, "'" + megabyte + "' is not a valid integer value.");
+    QVERIFY(seen.size.width() < 1000);
+
+    paste(edit("Horizont_N"), invalid);
+    const QString decoded = edit("Horizont_N")->text();
+    QVERIFY(decoded.endsWith(" 5"));
+    seen = closingBox([&] { click("Create_SG"); });
+    QCOMPARE(seen.text, "'" + decoded + "' is not a valid integer value.");
+
+    paste(edit("Horizont_N"), text("5"));
+    paste(edit("Vertical_N"), text("\u0007\t7"));
+    seen = closingBox([&] { click("Create_SG"); });
+    QCOMPARE(seen.text, QStringLiteral("'\u0007\t7' is not a valid integer value."));
+    QCOMPARE(m_form->matrix().W, 5);
+
+    paste(edit("Vertical_N"), text("7"));
+    click("Create_SG");
+    auto *combo = m_form->findChild<QComboBox *>("ComboBox1");
+    paste(combo->lineEdit(), text(megabyte));
+    click("Create_Mass");
+    QCOMPARE(edit1(), QStringLiteral(" Заданы неверные парамерры - исправьте и повторите "));
+    paste(edit("Edit1"), text(megabyte));
+    QCOMPARE(edit1().size(), megabyte.size());
+    clickCell({ 1, 1 });
+    QCOMPARE(edit1(), status(2, 2));
 }
 
 QTEST_MAIN(RasterimWindowTest)
