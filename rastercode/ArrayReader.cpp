@@ -226,8 +226,8 @@ private:
                        "unknown header; Rasterim writes 'Simb_H_', 'Simb_V_', "
                        "'Simb_Сompress_H_8_' or 'Simb_Сompress_H_7_', then the width, 'x', "
                        "the height and '  - {'");
-            failAt(last, "expected '=' before the array's '{', found "
-                                 + describeCharacter(m_text, last));
+            failAt(last,
+                   "expected '=' before the array's '{', found " + describeCharacter(m_text, last));
         }
     }
 
@@ -280,9 +280,8 @@ private:
         if (c == ',')
             fail("expected an element before ','");
         if (!isDigit(c))
-            fail("expected an integer constant" + std::string(braced ? " or '}'" : "")
-                 + ", found " + found()
-                 + (c == '-' ? "; element values are never negative" : ""));
+            fail("expected an integer constant" + std::string(braced ? " or '}'" : "") + ", found "
+                 + found() + (c == '-' ? "; element values are never negative" : ""));
         if (m_result.elements.size() == MaxArrayElements)
             fail("more than " + std::to_string(MaxArrayElements)
                  + " elements; no picture takes that many");
@@ -308,24 +307,28 @@ private:
         std::uint64_t value = 0;
         // Decimal digits of a binary or octal constant are still part of it (a wrong digit,
         // not a suffix); hex digits are letters too.
-        while (i < literal.size() && (isDigit(literal[i]) || (base == 16 && digitValue(literal[i]) < 16))) {
+        while (i < literal.size()
+               && (isDigit(literal[i]) || (base == 16 && digitValue(literal[i]) < 16))) {
             const int digit = digitValue(literal[i]);
             if (digit >= base)
-                failAt(offset, quoted(literal) + " is not a valid integer constant: '"
-                                       + std::string(1, literal[i]) + "' is not "
-                                       + (base == 8 ? "an octal" : "a binary") + " digit");
+                failAt(offset,
+                       quoted(literal) + " is not a valid integer constant: '"
+                               + std::string(1, literal[i]) + "' is not "
+                               + (base == 8 ? "an octal" : "a binary") + " digit");
             value = std::min<std::uint64_t>(value * std::uint64_t(base) + std::uint64_t(digit),
                                             SaturatedValue);
             ++i;
         }
         if (i == digitsStart && base != 8)
-            failAt(offset, quoted(literal) + " is not a valid integer constant: no digits after "
-                                   + quoted(literal.substr(0, 2)));
+            failAt(offset,
+                   quoted(literal) + " is not a valid integer constant: no digits after "
+                           + quoted(literal.substr(0, 2)));
         if (!isIntegerSuffix(literal.substr(i)))
-            failAt(offset, quoted(literal) + " is not a valid integer constant"
-                                   + (literal.find('.') != std::string_view::npos
-                                              ? std::string(": elements are whole numbers")
-                                              : ": unknown suffix " + quoted(literal.substr(i))));
+            failAt(offset,
+                   quoted(literal) + " is not a valid integer constant"
+                           + (literal.find('.') != std::string_view::npos
+                                      ? std::string(": elements are whole numbers")
+                                      : ": unknown suffix " + quoted(literal.substr(i))));
         return value;
     }
 

@@ -17,7 +17,7 @@ struct RasterimHeader
 {
     HeaderKind kind = HeaderKind::Rows;
     std::string_view prefix; // as written, "Simb_H_" up to the width
-    std::int64_t width = 0;  // as written, sign included; saturates far beyond 16
+    std::int64_t width = 0; // as written, sign included; saturates far beyond 16
     std::int64_t height = 0;
     std::size_t offset = 0; // of "Simb_"
     std::size_t widthOffset = 0;

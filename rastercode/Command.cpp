@@ -68,7 +68,8 @@ Example:
   printf '#...#\n.#.#.\n..#..\n' | rastercode encode --mode 0
 )";
 
-constexpr std::string_view DecodeHelp = R"(Usage: rastercode decode --mode N [--width W --height H] [--pbm] [FILE]
+constexpr std::string_view DecodeHelp
+        = R"(Usage: rastercode decode --mode N [--width W --height H] [--pbm] [FILE]
 
 Reads an array text and writes the picture it holds as ASCII art ('#' set, '.'
 clear), or as plain PBM with --pbm: the exact inverse of 'rastercode encode'.
@@ -209,7 +210,8 @@ Options parseOptions(std::span<const std::string_view> args, Accepted accepted)
         // --name value or --name=value
         std::string_view name = arg.substr(2);
         std::optional<std::string_view> inlineValue;
-        if (const std::size_t eq = name.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+        if (const std::size_t eq = name.find('=');
+            arg.starts_with("--") && eq != std::string_view::npos) {
             inlineValue = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
@@ -226,8 +228,10 @@ Options parseOptions(std::span<const std::string_view> args, Accepted accepted)
         if (!inlineValue && i + 1 == args.size())
             throw UsageError("--" + std::string(name) + " needs a value");
         const std::string_view text = inlineValue ? *inlineValue : args[++i];
-        (name == "mode" ? options.mode : name == "width" ? options.width : options.height) =
-                NumberOption { wholeNumber(name, text), text };
+        (name == "mode"            ? options.mode
+                 : name == "width" ? options.width
+                                   : options.height)
+                = NumberOption { wholeNumber(name, text), text };
     }
     return options;
 }
@@ -315,7 +319,8 @@ private:
             return print(options.help ? DecodeHelp : Version);
         if (const int code = checkMode(options); code != ExitSuccess)
             return code;
-        for (const auto &[name, size] : { std::pair("width", options.width), std::pair("height", options.height) }) {
+        for (const auto &[name, size] :
+             { std::pair("width", options.width), std::pair("height", options.height) }) {
             if (size && (size->value < 1 || size->value > Picture::MaxSize)) {
                 m_err = m_context + ": --" + name + " " + std::string(size->text)
                         + " is outside 1.." + std::to_string(Picture::MaxSize) + "\n";
@@ -374,8 +379,7 @@ private:
         return ExitUsage;
     }
 
-    template<typename Body>
-    int guarded(const std::string &context, Body body)
+    template <typename Body> int guarded(const std::string &context, Body body)
     {
         m_context = context;
         try {
@@ -399,8 +403,8 @@ private:
 
 } // namespace
 
-int runCommand(std::span<const std::string_view> args, ByteSource &standardInput,
-               std::string &out, std::string &err)
+int runCommand(std::span<const std::string_view> args, ByteSource &standardInput, std::string &out,
+               std::string &err)
 {
     out.clear();
     err.clear();

@@ -68,70 +68,176 @@ struct CommandCase
 TEST(Command, RunsCommandLines)
 {
     const CommandCase cases[] = {
-        { "encode from standard input", { "encode", "--mode", "0" }, "#...#\n.#.#.\n..#..\n", 0,
-          "Simb_H_5x3  - {0x11, 0x0A, 0x04}\n", "" },
-        { "encode, --mode=N and '-'", { "encode", "--mode=3", "-" }, "#..\n.#.\n..#\n", 0,
-          "Simb_Сompress_H_8_3x3  - {0x54, 0x00}\n", "" },
-        { "encode a PBM", { "encode", "--mode", "4" }, "P1 3 3 111 111 111", 0,
-          "Simb_Сompress_H_7_3x3  - {0x7F, 0x03}\n", "" },
-        { "decode a bare list", { "decode", "--mode", "0", "--width", "5", "--height=3" },
-          "{0x11, 0x0A, 0x04}\n", 0, "#...#\n.#.#.\n..#..\n", "" },
-        { "decode Rasterim's line to PBM", { "decode", "--pbm", "--mode", "3" },
-          "Simb_Сompress_H_8_3x3  - {0x54, 0x00}\n", 0, "P1\n3 3\n100\n010\n001\n", "" },
-        { "symbol encode", { "symbol", "encode" }, ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n.....\n",
-          0, "Symbol[8]={0xE, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x0} \n", "" },
-        { "symbol decode to PBM", { "symbol", "decode", "--pbm" }, "{16, 0, 0, 0, 0, 0, 0, 1}", 0,
-          "P1\n5 8\n10000\n00000\n00000\n00000\n00000\n00000\n00000\n00001\n", "" },
+        { "encode from standard input",
+          { "encode", "--mode", "0" },
+          "#...#\n.#.#.\n..#..\n",
+          0,
+          "Simb_H_5x3  - {0x11, 0x0A, 0x04}\n",
+          "" },
+        { "encode, --mode=N and '-'",
+          { "encode", "--mode=3", "-" },
+          "#..\n.#.\n..#\n",
+          0,
+          "Simb_Сompress_H_8_3x3  - {0x54, 0x00}\n",
+          "" },
+        { "encode a PBM",
+          { "encode", "--mode", "4" },
+          "P1 3 3 111 111 111",
+          0,
+          "Simb_Сompress_H_7_3x3  - {0x7F, 0x03}\n",
+          "" },
+        { "decode a bare list",
+          { "decode", "--mode", "0", "--width", "5", "--height=3" },
+          "{0x11, 0x0A, 0x04}\n",
+          0,
+          "#...#\n.#.#.\n..#..\n",
+          "" },
+        { "decode Rasterim's line to PBM",
+          { "decode", "--pbm", "--mode", "3" },
+          "Simb_Сompress_H_8_3x3  - {0x54, 0x00}\n",
+          0,
+          "P1\n3 3\n100\n010\n001\n",
+          "" },
+        { "symbol encode",
+          { "symbol", "encode" },
+          ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n.....\n",
+          0,
+          "Symbol[8]={0xE, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x0} \n",
+          "" },
+        { "symbol decode to PBM",
+          { "symbol", "decode", "--pbm" },
+          "{16, 0, 0, 0, 0, 0, 0, 1}",
+          0,
+          "P1\n5 8\n10000\n00000\n00000\n00000\n00000\n00000\n00000\n00001\n",
+          "" },
 
         { "mode 5", { "encode", "--mode", "5" }, "#", 2, "", InvalidMode },
-        { "mode -1", { "decode", "--mode", "-1", "--width", "1", "--height", "1" }, "{0}", 2, "",
+        { "mode -1",
+          { "decode", "--mode", "-1", "--width", "1", "--height", "1" },
+          "{0}",
+          2,
+          "",
           InvalidMode },
         { "a huge mode", { "encode", "--mode", "99999999999999999999" }, "#", 2, "", InvalidMode },
 
         { "no command", {}, "", 2, "", "rastercode: missing command\nTry 'rastercode --help'.\n" },
-        { "unknown command", { "paint" }, "", 2, "",
+        { "unknown command",
+          { "paint" },
+          "",
+          2,
+          "",
           "rastercode: unknown command 'paint'\nTry 'rastercode --help'.\n" },
-        { "symbol without command", { "symbol" }, "", 2, "",
+        { "symbol without command",
+          { "symbol" },
+          "",
+          2,
+          "",
           "rastercode symbol: missing 'encode' or 'decode'\nTry 'rastercode symbol --help'.\n" },
-        { "unknown symbol command", { "symbol", "draw" }, "", 2, "",
+        { "unknown symbol command",
+          { "symbol", "draw" },
+          "",
+          2,
+          "",
           "rastercode symbol: unknown command 'draw'\nTry 'rastercode symbol --help'.\n" },
-        { "missing mode", { "encode" }, "#", 2, "",
+        { "missing mode",
+          { "encode" },
+          "#",
+          2,
+          "",
           "rastercode encode: missing --mode\nTry 'rastercode encode --help'.\n" },
-        { "mode not a number", { "encode", "--mode", "three" }, "#", 2, "",
+        { "mode not a number",
+          { "encode", "--mode", "three" },
+          "#",
+          2,
+          "",
           "rastercode encode: --mode expects a whole number, got 'three'\nTry 'rastercode encode "
           "--help'.\n" },
-        { "mode without value", { "decode", "--mode" }, "", 2, "",
+        { "mode without value",
+          { "decode", "--mode" },
+          "",
+          2,
+          "",
           "rastercode decode: --mode needs a value\nTry 'rastercode decode --help'.\n" },
-        { "option of another command", { "encode", "--mode", "0", "--pbm" }, "#", 2, "",
+        { "option of another command",
+          { "encode", "--mode", "0", "--pbm" },
+          "#",
+          2,
+          "",
           "rastercode encode: unknown option '--pbm'\nTry 'rastercode encode --help'.\n" },
-        { "short unknown option", { "symbol", "encode", "-x" }, "", 2, "",
-          "rastercode symbol encode: unknown option '-x'\nTry 'rastercode symbol encode --help'.\n" },
-        { "flag with a value", { "symbol", "decode", "--pbm=yes" }, "", 2, "",
-          "rastercode symbol decode: --pbm takes no value\nTry 'rastercode symbol decode --help'.\n" },
-        { "two files", { "encode", "--mode", "0", "a.txt", "b.txt" }, "", 2, "",
+        { "short unknown option",
+          { "symbol", "encode", "-x" },
+          "",
+          2,
+          "",
+          "rastercode symbol encode: unknown option '-x'\nTry 'rastercode symbol encode "
+          "--help'.\n" },
+        { "flag with a value",
+          { "symbol", "decode", "--pbm=yes" },
+          "",
+          2,
+          "",
+          "rastercode symbol decode: --pbm takes no value\nTry 'rastercode symbol decode "
+          "--help'.\n" },
+        { "two files",
+          { "encode", "--mode", "0", "a.txt", "b.txt" },
+          "",
+          2,
+          "",
           "rastercode encode: more than one FILE: 'a.txt' and 'b.txt'\nTry 'rastercode encode "
           "--help'.\n" },
-        { "bare list without size", { "decode", "--mode", "1" }, "{0}", 2, "",
+        { "bare list without size",
+          { "decode", "--mode", "1" },
+          "{0}",
+          2,
+          "",
           "rastercode decode: the array has no Rasterim header to give its size; give --width and "
           "--height\nTry 'rastercode decode --help'.\n" },
 
-        { "width out of range", { "decode", "--mode", "0", "--width", "17", "--height", "1" }, "{0}",
-          1, "", "rastercode decode: --width 17 is outside 1..16\n" },
-        { "height out of range", { "decode", "--mode", "0", "--width", "1", "--height", "0" }, "{0}",
-          1, "", "rastercode decode: --height 0 is outside 1..16\n" },
-        { "a huge width is quoted as typed",
-          { "decode", "--mode", "0", "--width=+099999999999999", "--height", "1" }, "{0}", 1, "",
-          "rastercode decode: --width +099999999999999 is outside 1..16\n" },
-        { "bad element", { "decode", "--mode", "0", "--width", "5", "--height", "1" }, "{0x20}", 1,
+        { "width out of range",
+          { "decode", "--mode", "0", "--width", "17", "--height", "1" },
+          "{0}",
+          1,
           "",
-          "rastercode: standard input: line 1, column 2: element 1 of 1 is '0x20', but it holds the "
+          "rastercode decode: --width 17 is outside 1..16\n" },
+        { "height out of range",
+          { "decode", "--mode", "0", "--width", "1", "--height", "0" },
+          "{0}",
+          1,
+          "",
+          "rastercode decode: --height 0 is outside 1..16\n" },
+        { "a huge width is quoted as typed",
+          { "decode", "--mode", "0", "--width=+099999999999999", "--height", "1" },
+          "{0}",
+          1,
+          "",
+          "rastercode decode: --width +099999999999999 is outside 1..16\n" },
+        { "bad element",
+          { "decode", "--mode", "0", "--width", "5", "--height", "1" },
+          "{0x20}",
+          1,
+          "",
+          "rastercode: standard input: line 1, column 2: element 1 of 1 is '0x20', but it holds "
+          "the "
           "5 pixels of row 1, columns 1 to 5, so it must be at most 0x1F\n" },
-        { "bad picture", { "encode", "--mode", "0" }, "#?#\n", 1, "",
-          "rastercode: standard input: line 1, column 2: unexpected '?' in the picture; a set pixel "
+        { "bad picture",
+          { "encode", "--mode", "0" },
+          "#?#\n",
+          1,
+          "",
+          "rastercode: standard input: line 1, column 2: unexpected '?' in the picture; a set "
+          "pixel "
           "is '#', 'X' or '1', a clear one '.', '0' or a blank\n" },
-        { "symbol of the wrong size", { "symbol", "encode" }, "#\n", 1, "",
+        { "symbol of the wrong size",
+          { "symbol", "encode" },
+          "#\n",
+          1,
+          "",
           "rastercode: standard input: a symbol is 5x8 pixels, but the picture is 1x1\n" },
-        { "symbol row too big", { "symbol", "decode" }, "{32, 0, 0, 0, 0, 0, 0, 0}", 1, "",
+        { "symbol row too big",
+          { "symbol", "decode" },
+          "{32, 0, 0, 0, 0, 0, 0, 0}",
+          1,
+          "",
           "rastercode: standard input: line 1, column 2: element 1 of 8 is '32', but a symbol row "
           "holds 5 pixels, so it must be at most 0x1F\n" },
     };
@@ -168,7 +274,8 @@ TEST(Command, HelpOnEveryLevel)
         { { "-h" }, "Usage: rastercode COMMAND [OPTIONS] [FILE]\n" },
         { { "encode", "--help" }, "Usage: rastercode encode --mode N [FILE]\n" },
         { { "encode", "--mode", "9", "-h" }, "Usage: rastercode encode --mode N [FILE]\n" },
-        { { "decode", "--help" }, "Usage: rastercode decode --mode N [--width W --height H] [--pbm] [FILE]\n" },
+        { { "decode", "--help" },
+          "Usage: rastercode decode --mode N [--width W --height H] [--pbm] [FILE]\n" },
         { { "symbol", "--help" }, "Usage: rastercode symbol encode [FILE]\n" },
         { { "symbol", "encode", "--help" }, "Usage: rastercode symbol encode [FILE]\n\n" },
         { { "symbol", "decode", "--help" }, "Usage: rastercode symbol decode [--pbm] [FILE]\n" },
@@ -184,9 +291,11 @@ TEST(Command, HelpOnEveryLevel)
 
 TEST(Command, VersionOnEveryLevel)
 {
-    for (const auto &args : std::vector<std::vector<std::string_view>> {
-                 { "--version" }, { "encode", "--version" }, { "symbol", "--version" },
-                 { "symbol", "decode", "--version" } }) {
+    for (const auto &args :
+         std::vector<std::vector<std::string_view>> { { "--version" },
+                                                      { "encode", "--version" },
+                                                      { "symbol", "--version" },
+                                                      { "symbol", "decode", "--version" } }) {
         const Result result = run(args);
         EXPECT_EQ(result.code, 0);
         EXPECT_EQ(result.out, "rastercode " RASTERCODE_VERSION "\n");
@@ -195,8 +304,8 @@ TEST(Command, VersionOnEveryLevel)
 
 TEST(Command, ReadsANamedFile)
 {
-    const std::filesystem::path path =
-            std::filesystem::path(testing::TempDir()) / "rastercode_command_test.txt";
+    const std::filesystem::path path
+            = std::filesystem::path(testing::TempDir()) / "rastercode_command_test.txt";
     {
         std::FILE *file = std::fopen(path.string().c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -216,7 +325,8 @@ TEST(Command, AMissingFileIsBadInput)
     const Result result = run({ "symbol", "decode", "no/such/file.txt" });
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(result.err.starts_with("rastercode: no/such/file.txt: cannot open it: ")) << result.err;
+    EXPECT_TRUE(result.err.starts_with("rastercode: no/such/file.txt: cannot open it: "))
+            << result.err;
 }
 
 } // namespace

@@ -96,8 +96,9 @@ private:
                              unsigned maximum) const
     {
         throw InputError(describePosition(m_text, element.offset) + ": element "
-                         + std::to_string(m_index) + " of " + std::to_string(m_array.elements.size())
-                         + " is " + quoted(m_text.substr(element.offset, element.length)) + ", but " + reason
+                         + std::to_string(m_index) + " of "
+                         + std::to_string(m_array.elements.size()) + " is "
+                         + quoted(m_text.substr(element.offset, element.length)) + ", but " + reason
                          + ", so it must be at most " + hexByte(maximum));
     }
 
@@ -108,9 +109,10 @@ private:
         const ArrayElement &element = next();
         const unsigned maximum = (1u << count) - 1;
         if (element.value > maximum) {
-            const std::string pixels = dr == 0
-                    ? "row " + std::to_string(row + 1) + ", " + span("column", "columns", column, count)
-                    : "column " + std::to_string(column + 1) + ", " + span("row", "rows", row, count);
+            const std::string pixels = dr == 0 ? "row " + std::to_string(row + 1) + ", "
+                            + span("column", "columns", column, count)
+                                               : "column " + std::to_string(column + 1) + ", "
+                            + span("row", "rows", row, count);
             reject(element,
                    std::string(count == 1 ? "it holds the one pixel of "
                                           : "it holds the " + std::to_string(count) + " pixels of ")
@@ -118,7 +120,8 @@ private:
                    maximum);
         }
         for (int i = 0; i < count; ++i)
-            m_picture.setPixel(column + i * dc, row + i * dr, (element.value >> (count - 1 - i)) & 1);
+            m_picture.setPixel(column + i * dc, row + i * dr,
+                               (element.value >> (count - 1 - i)) & 1);
     }
 
     // Pixels run along the rows from the top, each row from its last column to its first;
@@ -131,7 +134,8 @@ private:
             const ArrayElement &element = next();
             const unsigned full = (1u << bits) - 1;
             if (element.value > full)
-                reject(element, "mode " + std::to_string(mode) + " packs " + std::to_string(bits)
+                reject(element,
+                       "mode " + std::to_string(mode) + " packs " + std::to_string(bits)
                                + " pixels an element",
                        full);
             const int pixels = std::min(bits, total - first);
@@ -261,8 +265,7 @@ Picture decodeMatrixElements(std::string_view text, const ParsedArray &array, in
                          + " here is the first one too many");
     if (count < expected)
         throw InputError(describePosition(text, array.end) + ": the array ends after "
-                         + std::to_string(count) + (count == 1 ? " element" : " elements")
-                         + takes);
+                         + std::to_string(count) + (count == 1 ? " element" : " elements") + takes);
     return MatrixDecoder(text, array, width, height).decode(mode);
 }
 

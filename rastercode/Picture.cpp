@@ -131,7 +131,8 @@ private:
         if (value < 1 || value > Picture::MaxSize)
             fail(m_text, start,
                  std::string("the PBM ") + what + " "
-                         + std::string(m_text.substr(start, std::min<std::size_t>(m_pos - start, 12)))
+                         + std::string(
+                                 m_text.substr(start, std::min<std::size_t>(m_pos - start, 12)))
                          + " is outside 1.." + SizeLimitText);
         return int(value);
     }
@@ -168,8 +169,8 @@ private:
         const std::size_t rowBytes = std::size_t(picture.width() + 7) / 8;
         const std::size_t needed = rowBytes * std::size_t(picture.height());
         const std::size_t present = m_text.size() - m_pos;
-        const std::string size =
-                std::to_string(picture.width()) + "x" + std::to_string(picture.height());
+        const std::string size
+                = std::to_string(picture.width()) + "x" + std::to_string(picture.height());
         if (present < needed)
             throw InputError("the P4 raster ends after " + std::to_string(present) + " of the "
                              + std::to_string(needed) + " bytes a " + size + " picture needs");

@@ -39,8 +39,7 @@ const std::vector<PictureCase> PictureCases = {
     { "plain PBM, digits packed tightly", "P1 3 2 100001", "#..\n..#\n" },
     { "raw PBM, unused bits of a row byte ignored", std::string("P4\n3 2\n\xA1\x4F", 9),
       "#.#\n.#.\n" },
-    { "raw PBM 10 wide, two bytes a row", std::string("P4 10 1\n\x80\x40", 10),
-      "#........#\n" },
+    { "raw PBM 10 wide, two bytes a row", std::string("P4 10 1\n\x80\x40", 10), "#........#\n" },
 };
 
 TEST(Picture, ReadsAsciiArtAndPbm)
@@ -79,13 +78,16 @@ TEST(Picture, RefusesBadPicturesNamingWhere)
           "line 2, column 17: the picture is wider than 16 pixels" },
         { "17 high", "#" + std::string(16, '\n') + "#",
           "line 17, column 1: the picture is taller than 16 rows" },
-        { "greyscale PGM", "P5\n1 1\n255\n\x01", "this is a P5 file; pictures are read as ASCII art or PBM (P1 or P4)" },
+        { "greyscale PGM", "P5\n1 1\n255\n\x01",
+          "this is a P5 file; pictures are read as ASCII art or PBM (P1 or P4)" },
         { "PBM width 0", "P1\n0 1\n", "line 2, column 1: the PBM width 0 is outside 1..16" },
         { "PBM height 17", "P1 1 17\n", "line 1, column 6: the PBM height 17 is outside 1..16" },
         { "PBM huge width", "P4 99999999999999999999 1\n",
           "line 1, column 4: the PBM width 999999999999 is outside 1..16" },
-        { "PBM without size", "P1\n", "line 2, column 1: expected the PBM width, found the end of the input" },
-        { "PBM magic run on", "P1x", "line 1, column 3: expected a blank after the PBM magic number, found 'x'" },
+        { "PBM without size", "P1\n",
+          "line 2, column 1: expected the PBM width, found the end of the input" },
+        { "PBM magic run on", "P1x",
+          "line 1, column 3: expected a blank after the PBM magic number, found 'x'" },
         { "plain PBM raster too short", "P1 2 2 1 0 1",
           "line 1, column 13: expected 0 or 1 for row 2, column 2 of the PBM raster, found the end "
           "of the input" },

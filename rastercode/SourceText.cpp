@@ -14,7 +14,9 @@ bool continuesSequence(unsigned char byte)
 // bytes there are not one (overlong forms and surrogates included).
 std::size_t decodeUtf8(std::string_view text, std::size_t offset, char32_t &codePoint)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
+    const auto byte = [&](std::size_t i) {
+        return static_cast<unsigned char>(text[offset + i]);
+    };
     const unsigned char lead = byte(0);
     std::size_t length = 0;
     char32_t value = 0;
@@ -103,8 +105,8 @@ std::string describeCharacter(std::string_view text, std::size_t offset)
     if (length > 1 && codePoint < 0xA0) // C1 controls are not printed as they are
         return "U+" + hexDigits(codePoint, 4);
     if (length > 1)
-        return "'" + std::string(text.substr(offset, length)) + "' (U+"
-                + hexDigits(codePoint, 4) + ")";
+        return "'" + std::string(text.substr(offset, length)) + "' (U+" + hexDigits(codePoint, 4)
+                + ")";
     return "byte 0x" + hexDigits(static_cast<unsigned char>(c), 2);
 }
 

@@ -30,7 +30,8 @@ std::string encodeSymbol(const Picture &picture)
     if (picture.width() != SymbolWidth || picture.height() != SymbolHeight)
         throw InputError("a symbol is " + std::to_string(SymbolWidth) + "x"
                          + std::to_string(SymbolHeight) + " pixels, but the picture is "
-                         + std::to_string(picture.width()) + "x" + std::to_string(picture.height()));
+                         + std::to_string(picture.width()) + "x"
+                         + std::to_string(picture.height()));
     TSymbolGrid grid;
     for (int row = 0; row < SymbolHeight; ++row)
         for (int column = 0; column < SymbolWidth; ++column)

@@ -106,7 +106,8 @@ TEST(SymbolCodec, RefusesBadArrays)
 
 TEST(SymbolCodec, RefusesPicturesOfAnotherSize)
 {
-    for (const char *art : { "....\n\n\n\n\n\n\n\n", ".....\n\n\n\n\n\n\n", "......\n\n\n\n\n\n\n\n" }) {
+    for (const char *art :
+         { "....\n\n\n\n\n\n\n\n", ".....\n\n\n\n\n\n\n", "......\n\n\n\n\n\n\n\n" }) {
         SCOPED_TRACE(art);
         EXPECT_THROW(encodeSymbol(readPicture(art)), InputError);
     }

@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
     std::string err;
     int code = rastercode::runCommand(args, standardInput, out, err);
     if (!out.empty()
-        && (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)) {
+        && (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()
+            || std::fflush(stdout) != 0)) {
         err += "rastercode: cannot write to standard output\n";
         code = rastercode::ExitBadInput;
     }

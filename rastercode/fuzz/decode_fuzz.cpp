@@ -53,8 +53,7 @@ void checkMatrix(const std::vector<std::uint64_t> &values, int mode, const Pictu
 }
 
 // The decoders' own refusals are expected; anything else they throw is a finding.
-template<typename Decode>
-std::optional<Picture> attempt(Decode decode)
+template <typename Decode> std::optional<Picture> attempt(Decode decode)
 {
     try {
         return decode();
@@ -78,14 +77,16 @@ void fuzzMatrix(std::string_view text)
     // Every mode and size whose element count fits is tried, header or not.
     for (int mode = 0; mode < PackingModeCount; ++mode) {
         if (array.header) {
-            if (const auto picture = attempt([&] { return decodeMatrix(text, mode, std::nullopt, std::nullopt); }))
+            if (const auto picture
+                = attempt([&] { return decodeMatrix(text, mode, std::nullopt, std::nullopt); }))
                 checkMatrix(values, mode, *picture);
         }
         for (int width = 1; width <= Picture::MaxSize; ++width) {
             for (int height = 1; height <= Picture::MaxSize; ++height) {
                 if (std::size_t(Mass_Element_Count(width, height, mode)) != values.size())
                     continue;
-                if (const auto picture = attempt([&] { return decodeMatrixElements(text, array, mode, width, height); }))
+                if (const auto picture = attempt(
+                            [&] { return decodeMatrixElements(text, array, mode, width, height); }))
                     checkMatrix(values, mode, *picture);
             }
         }

@@ -23,9 +23,41 @@ namespace {
 
 // Pieces of the formats the readers know, so mutations reach past the first check.
 constexpr std::string_view Tokens[] = {
-    "0x", "0b", "0", "7", "F", "u", "L", ",", ", ", "{", "}", ";", "=", "-", " ", "\n", "\r\n",
-    "//", "/*", "*/", "Simb_H_", "Simb_V_", "Simb_Сompress_H_8_", "Simb_Сompress_H_7_", "x",
-    "16", "  - {", "#", ".", "X", "1", "P1", "P4", "\xEF\xBB\xBF", "\xFF",
+    "0x",
+    "0b",
+    "0",
+    "7",
+    "F",
+    "u",
+    "L",
+    ",",
+    ", ",
+    "{",
+    "}",
+    ";",
+    "=",
+    "-",
+    " ",
+    "\n",
+    "\r\n",
+    "//",
+    "/*",
+    "*/",
+    "Simb_H_",
+    "Simb_V_",
+    "Simb_Сompress_H_8_",
+    "Simb_Сompress_H_7_",
+    "x",
+    "16",
+    "  - {",
+    "#",
+    ".",
+    "X",
+    "1",
+    "P1",
+    "P4",
+    "\xEF\xBB\xBF",
+    "\xFF",
 };
 
 using Random = std::mt19937_64;
@@ -85,7 +117,8 @@ void run(const std::string &data)
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR [--runs N] [--seconds S] [--seed N] [--max-len N]\n",
+        std::fprintf(stderr,
+                     "usage: %s CORPUS_DIR [--runs N] [--seconds S] [--seed N] [--max-len N]\n",
                      argv[0]);
         return 2;
     }
