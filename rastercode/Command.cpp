@@ -228,10 +228,13 @@ Options parseOptions(std::span<const std::string_view> args, Accepted accepted)
         if (!inlineValue && i + 1 == args.size())
             throw UsageError("--" + std::string(name) + " needs a value");
         const std::string_view text = inlineValue ? *inlineValue : args[++i];
-        (name == "mode"            ? options.mode
-                 : name == "width" ? options.width
-                                   : options.height)
-                = NumberOption { wholeNumber(name, text), text };
+        const NumberOption number { wholeNumber(name, text), text };
+        if (name == "mode")
+            options.mode = number;
+        else if (name == "width")
+            options.width = number;
+        else
+            options.height = number;
     }
     return options;
 }
