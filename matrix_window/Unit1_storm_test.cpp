@@ -8,6 +8,8 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -149,6 +151,18 @@ struct Model
 };
 
 } // namespace
+
+// The process's resident set in KiB, where the system tells it (Linux); 0 elsewhere.
+static qint64 residentKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 class RasterimStormTest : public QObject
 {
@@ -512,8 +526,19 @@ void RasterimStormTest::storm()
     });
     dismisser.start();
 
+    // Soak figures for long runs (STORM_REPORT=1): resident memory after a warm-up and at
+    // the end, and the event rate.
+    const bool report = qEnvironmentVariableIsSet("STORM_REPORT");
+    const int warmUp = std::min(events / 10, 1000);
+    qint64 rssBefore = 0;
+    QElapsedTimer clock;
+
     QStringList done;
     for (int i = 0; i < events; ++i) {
+        if (report && i == warmUp) {
+            rssBefore = residentKiB();
+            clock.start();
+        }
         // Mostly the user comes back to the window after a message box; sometimes the
         // storm goes on at an inactive window.
         if (!m_form->isActiveWindow() && chance(80)) {
@@ -533,6 +558,11 @@ void RasterimStormTest::storm()
         }
         m_model.boxes.clear();
         m_boxesSeen.clear();
+    }
+    if (report) {
+        const double seconds = clock.elapsed() / 1000.0;
+        qInfo("soak: %d events, %.0f events/s, resident memory %lld KiB after %d events, %lld KiB at the end",
+              events, (events - warmUp) / seconds, rssBefore, warmUp, residentKiB());
     }
     m_form.reset();
 }

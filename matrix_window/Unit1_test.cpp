@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -80,6 +81,7 @@ private slots:
     void aboutBox();
 
     void cellDrawing();
+    void aClickRepaintsOnlyTheCellsThatChange();
     void editBoxesTakeLongTexts();
     void hostileSizes_data();
     void hostileSizes();
@@ -878,6 +880,48 @@ void RasterimWindowTest::cellDrawing()
         for (int x = 19; x < 32; ++x)
             light += image.pixelColor(x, y).lightness() > 128;
     QVERIFY(light > 5);
+}
+
+// Collects what the grid repaints.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+void RasterimWindowTest::aClickRepaintsOnlyTheCellsThatChange()
+{
+    create("16", "16");
+    clickCell({ 1, 1 });
+    PaintRecorder recorder;
+    grid()->viewport()->installEventFilter(&recorder);
+    QCoreApplication::processEvents();
+    recorder.painted = QRegion();
+
+    clickCell({ 5, 6 }); // the old and the new current cell change, nothing else
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    QCoreApplication::processEvents();
+    const QRegion changed = QRegion(grid()->cellRect({ 1, 1 })) + grid()->cellRect({ 5, 6 });
+    QCOMPARE(recorder.painted - changed, QRegion());
+
+    // Dragging on repaints the cells whose lime ring comes or goes.
+    recorder.painted = QRegion();
+    press({ 2, 2 });
+    QTest::mouseMove(grid()->viewport(), centre({ 3, 2 }));
+    release({ 3, 2 });
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    QCoreApplication::processEvents();
+    QRegion ring;
+    for (const QPoint c : { QPoint(5, 6), QPoint(2, 2), QPoint(3, 2) })
+        ring += grid()->cellRect(c);
+    QCOMPARE(recorder.painted - ring, QRegion());
+    grid()->viewport()->removeEventFilter(&recorder);
 }
 
 void RasterimWindowTest::editBoxesTakeLongTexts()

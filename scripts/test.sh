@@ -45,5 +45,29 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" \
     run_ctest "tests under sanitizers" "$ROOT/build-sanitize"
 
+# run_stage <stage name> <command...>: a stage that prints its own "N passed, N failed"
+# line counts with those figures; one that prints none counts as one check.
+run_stage() {
+    local name=$1 log rc=0 line
+    shift
+    echo "== $name"
+    log=$(mktemp)
+    "$@" >"$log" 2>&1 || rc=$?
+    tail -n 25 "$log"
+    line=$(grep -E '^([A-Za-z]+: )?[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1 || true)
+    rm -f "$log"
+    if [ -n "$line" ]; then
+        passed=$((passed + $(sed -E 's/^([A-Za-z]+: )?([0-9]+) passed.*/\2/' <<<"$line")))
+        failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
+    elif [ "$rc" -eq 0 ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+    fi
+    [ "$rc" -eq 0 ] || status=1
+}
+
+run_stage "fuzzing rastercode's readers (${FUZZ_SECONDS:-60} s)" "$ROOT/rastercode/fuzz/run.sh"
+
 echo "$passed passed, $failed failed"
 exit $status

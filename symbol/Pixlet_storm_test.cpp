@@ -8,6 +8,8 @@
 #include "SymbolGrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,18 @@
 #include <array>
 #include <functional>
 #include <random>
+
+// The process's resident set in KiB, where the system tells it (Linux); 0 elsewhere.
+static qint64 residentKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 class PixletStormTest : public QObject
 {
@@ -215,8 +229,19 @@ void PixletStormTest::storm()
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 
+    // Soak figures for long runs (STORM_REPORT=1): resident memory after a warm-up and at
+    // the end, and the event rate.
+    const bool report = qEnvironmentVariableIsSet("STORM_REPORT");
+    const int warmUp = std::min(events / 10, 1000);
+    qint64 rssBefore = 0;
+    QElapsedTimer clock;
+
     QStringList done;
     for (int i = 0; i < events; ++i) {
+        if (report && i == warmUp) {
+            rssBefore = residentKiB();
+            clock.start();
+        }
         Event event = nextEvent();
         done << event.what;
         event.act();
@@ -228,6 +253,11 @@ void PixletStormTest::storm()
             QFAIL(qPrintable(QString("seed %1, event %2: %3\nevents up to the failure:%4")
                                      .arg(seed).arg(i).arg(fault, prefix)));
         }
+    }
+    if (report) {
+        const double seconds = clock.elapsed() / 1000.0;
+        qInfo("soak: %d events, %.0f events/s, resident memory %lld KiB after %d events, %lld KiB at the end",
+              events, (events - warmUp) / seconds, rssBefore, warmUp, residentKiB());
     }
     m_form.reset();
 }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Soak: long event storms on both windows, with resident memory read after a warm-up
+# and at the end, and the event rate. A measurement, not a test; run after a build.
+#   scripts/soak.sh [EVENTS]     (default 100000 per window)
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+events=${1:-100000}
+for storm in matrix_window/rasterim_storm_test symbol/pixlet_storm_test; do
+    echo "== $storm, $events events"
+    QT_QPA_PLATFORM=offscreen STORM_SEED=${STORM_SEED:-42} STORM_EVENTS=$events STORM_REPORT=1 \
+        "$ROOT/build/$storm" 2>&1 | grep -E 'soak:|FAIL|Totals'
+done
