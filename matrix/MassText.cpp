@@ -47,14 +47,6 @@ private:
     std::int64_t m_left;
 };
 
-class StringSink : public MassTextSink
-{
-public:
-    std::string text;
-    void replace(std::string_view piece) override { text.assign(piece); }
-    void append(std::string_view piece) override { text.append(piece); }
-};
-
 } // namespace
 
 int Pack_Row_Byte(const TPixelMatrix &matrix, std::int32_t row, std::int32_t first)
@@ -167,7 +159,7 @@ void Build_Mass_Text(const TPixelMatrix &matrix, std::int32_t W, std::int32_t H,
 std::string Build_Mass_Text(const TPixelMatrix &matrix, std::int32_t W, std::int32_t H,
                             std::int32_t mode)
 {
-    StringSink sink;
+    MassTextString sink;
     Build_Mass_Text(matrix, W, H, mode, sink);
     return sink.text;
 }

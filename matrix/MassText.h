@@ -26,6 +26,15 @@ public:
     virtual void append(std::string_view text) = 0;
 };
 
+// Keeps the text as it arrives, so that after a failure it holds the partial text.
+class MassTextString : public MassTextSink
+{
+public:
+    std::string text;
+    void replace(std::string_view piece) override { text.assign(piece); }
+    void append(std::string_view piece) override { text.append(piece); }
+};
+
 // Group packers: n consecutive cells of one line, the first cell as bit n - 1.
 int Pack_Row_Byte(const TPixelMatrix &matrix, std::int32_t row, std::int32_t first);
 int Pack_Row_Rest(const TPixelMatrix &matrix, std::int32_t row, std::int32_t first, int count);

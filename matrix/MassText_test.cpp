@@ -9,23 +9,11 @@
 
 namespace {
 
-class NullView : public MatrixView
-{
-public:
-    void setColumnCount(std::int32_t) override { }
-    void setWidthText(const std::string &) override { }
-    void setRowCount(std::int32_t) override { }
-    void setHeightText(const std::string &) override { }
-    void setGridHeight(std::int64_t) override { }
-    void setGridWidth(std::int64_t) override { }
-    void showMatrixControls() override { }
-};
-
 // A matrix created at the size of the picture; rows top first, '1' for a set cell.
 TPixelMatrix matrixOf(const std::vector<std::string> &rows)
 {
     TPixelMatrix matrix;
-    NullView view;
+    NoMatrixView view;
     matrix.Create_Matrix(std::to_string(rows.at(0).size()), std::to_string(rows.size()), view);
     for (std::size_t row = 0; row < rows.size(); ++row)
         for (std::size_t column = 0; column < rows[row].size(); ++column)
@@ -213,18 +201,20 @@ TEST(BuildMassText, SizesBelowOneGiveAHeaderAndNoElement)
     }
 }
 
-// Keeps every piece, as the output box does, so the partial text is visible on failure.
-struct PieceSink : MassTextSink
+// Counts the replaces too: the header must replace the text exactly once.
+struct PieceSink : MassTextString
 {
-    std::string text;
     int replaces = 0;
-    void replace(std::string_view piece) override { text.assign(piece); ++replaces; }
-    void append(std::string_view piece) override { text.append(piece); }
+    void replace(std::string_view piece) override
+    {
+        MassTextString::replace(piece);
+        ++replaces;
+    }
 };
 
 TEST(BuildMassText, AnUnwrittenCellStopsTheTextAfterTheLastWholeElement)
 {
-    NullView view;
+    NoMatrixView view;
     const struct
     {
         const char *name;

@@ -44,6 +44,19 @@ public:
     virtual void showMatrixControls() = 0;
 };
 
+// For callers with no window to carry the effects out: every effect is ignored.
+class NoMatrixView : public MatrixView
+{
+public:
+    void setColumnCount(std::int32_t) override { }
+    void setWidthText(const std::string &) override { }
+    void setRowCount(std::int32_t) override { }
+    void setHeightText(const std::string &) override { }
+    void setGridHeight(std::int64_t) override { }
+    void setGridWidth(std::int64_t) override { }
+    void showMatrixControls() override { }
+};
+
 // The pixel matrix of the coder: W columns by H rows of cell texts "0" and "1".
 // Cells are addressed column first, both from 0; only columns and rows 0..15 are
 // stored. Every other cell, and a cell never written, reads as the empty text.

@@ -34,16 +34,6 @@ int clampToWidgetSize(std::int64_t pixels)
     return int(std::clamp<std::int64_t>(pixels, 0, QWIDGETSIZE_MAX));
 }
 
-// Collects the array text piece by piece, so that a failing cell leaves exactly the
-// text written before it.
-class TextBuffer : public MassTextSink
-{
-public:
-    std::string text;
-    void replace(std::string_view piece) override { text.assign(piece); }
-    void append(std::string_view piece) override { text.append(piece); }
-};
-
 } // namespace
 
 template<typename... Args>
@@ -173,7 +163,9 @@ void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect,
 void TForm1::Create_MassClick()
 {
     const int mode = modeIndex();
-    TextBuffer buffer;
+    // The text arrives piece by piece; after a failing cell it holds exactly what was
+    // written before it, and Edit1 shows that.
+    MassTextString buffer;
     try {
         Build_Mass_Text(m_matrix, m_matrix.W, m_matrix.H, mode, buffer);
     } catch (...) {

@@ -7,6 +7,8 @@
 #include "StringGrid.h"
 #include "Unit1.h"
 
+#include "QtTestSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,12 +137,7 @@ struct Model
         for (int c = 0; c < 16; ++c)
             for (int r = 0; r < 16; ++r)
                 matrix.setCell(c, r, cells[std::size_t(c)][std::size_t(r)]);
-        struct Sink : MassTextSink
-        {
-            std::string text;
-            void replace(std::string_view p) override { text.assign(p); }
-            void append(std::string_view p) override { text.append(p); }
-        } sink;
+        MassTextString sink;
         try {
             Build_Mass_Text(matrix, W, H, int(ModeItems.indexOf(modeText)), sink);
         } catch (const EConvertError &e) {
@@ -151,18 +148,6 @@ struct Model
 };
 
 } // namespace
-
-// The process's resident set in KiB, where the system tells it (Linux); 0 elsewhere.
-static qint64 residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 class RasterimStormTest : public QObject
 {
@@ -202,12 +187,7 @@ private:
 
 void RasterimStormTest::initTestCase()
 {
-    // The offscreen platform warns on every top-level window it cannot size-hint.
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
-        if (!msg.contains(QLatin1String("propagateSizeHints")))
-            previous(type, context, msg);
-    });
+    testsupport::quietOffscreenWarnings();
 }
 
 QPoint RasterimStormTest::randomCell()
@@ -536,7 +516,7 @@ void RasterimStormTest::storm()
     QStringList done;
     for (int i = 0; i < events; ++i) {
         if (report && i == warmUp) {
-            rssBefore = residentKiB();
+            rssBefore = testsupport::residentKiB();
             clock.start();
         }
         // Mostly the user comes back to the window after a message box; sometimes the
@@ -550,11 +530,7 @@ void RasterimStormTest::storm()
         event.act();
         const QString fault = check();
         if (!fault.isEmpty()) {
-            QString prefix;
-            for (int k = 0; k < done.size(); ++k)
-                prefix += QString("\n  %1: %2").arg(k).arg(done[k]);
-            QFAIL(qPrintable(QString("seed %1, event %2: %3\nevents up to the failure:%4")
-                                     .arg(seed).arg(i).arg(fault, prefix)));
+            QFAIL(qPrintable(testsupport::stormFailure(seed, done, fault)));
         }
         m_model.boxes.clear();
         m_boxesSeen.clear();
@@ -562,7 +538,7 @@ void RasterimStormTest::storm()
     if (report) {
         const double seconds = clock.elapsed() / 1000.0;
         qInfo("soak: %d events, %.0f events/s, resident memory %lld KiB after %d events, %lld KiB at the end",
-              events, (events - warmUp) / seconds, rssBefore, warmUp, residentKiB());
+              events, (events - warmUp) / seconds, rssBefore, warmUp, testsupport::residentKiB());
     }
     m_form.reset();
 }

@@ -5,6 +5,8 @@
 #include "StringGrid.h"
 #include "Unit1.h"
 
+#include "QtTestSupport.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QWindow>
@@ -115,12 +117,7 @@ static QString status(int row, int column)
 
 void RasterimWindowTest::initTestCase()
 {
-    // The offscreen platform warns on every top-level window it cannot size-hint.
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
-        if (!msg.contains(QLatin1String("propagateSizeHints")))
-            previous(type, context, msg);
-    });
+    testsupport::quietOffscreenWarnings();
 }
 
 void RasterimWindowTest::init()

@@ -16,18 +16,6 @@ namespace rastercode {
 namespace {
 
 // Creating the matrix tells a window how to resize its grid; here there is none.
-class NoView : public MatrixView
-{
-public:
-    void setColumnCount(std::int32_t) override { }
-    void setWidthText(const std::string &) override { }
-    void setRowCount(std::int32_t) override { }
-    void setHeightText(const std::string &) override { }
-    void setGridHeight(std::int64_t) override { }
-    void setGridWidth(std::int64_t) override { }
-    void showMatrixControls() override { }
-};
-
 std::string sizeText(int width, int height)
 {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -212,7 +200,7 @@ bool isPackingMode(std::int64_t mode)
 std::string encodeMatrix(const Picture &picture, int mode)
 {
     TPixelMatrix matrix;
-    NoView view;
+    NoMatrixView view;
     matrix.Create_Matrix(std::to_string(picture.width()), std::to_string(picture.height()), view);
     for (int row = 0; row < picture.height(); ++row)
         for (int column = 0; column < picture.width(); ++column)

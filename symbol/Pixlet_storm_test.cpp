@@ -7,6 +7,8 @@
 #include "Pixlet.h"
 #include "SymbolGrid.h"
 
+#include "QtTestSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,18 +21,6 @@
 #include <array>
 #include <functional>
 #include <random>
-
-// The process's resident set in KiB, where the system tells it (Linux); 0 elsewhere.
-static qint64 residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 class PixletStormTest : public QObject
 {
@@ -69,12 +59,7 @@ private:
 
 void PixletStormTest::initTestCase()
 {
-    // The offscreen platform warns on every top-level window it cannot size-hint.
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
-        if (!msg.contains(QLatin1String("propagateSizeHints")))
-            previous(type, context, msg);
-    });
+    testsupport::quietOffscreenWarnings();
 }
 
 PixletStormTest::Event PixletStormTest::nextEvent()
@@ -239,7 +224,7 @@ void PixletStormTest::storm()
     QStringList done;
     for (int i = 0; i < events; ++i) {
         if (report && i == warmUp) {
-            rssBefore = residentKiB();
+            rssBefore = testsupport::residentKiB();
             clock.start();
         }
         Event event = nextEvent();
@@ -247,17 +232,13 @@ void PixletStormTest::storm()
         event.act();
         const QString fault = check();
         if (!fault.isEmpty()) {
-            QString prefix;
-            for (int k = 0; k < done.size(); ++k)
-                prefix += QString("\n  %1: %2").arg(k).arg(done[k]);
-            QFAIL(qPrintable(QString("seed %1, event %2: %3\nevents up to the failure:%4")
-                                     .arg(seed).arg(i).arg(fault, prefix)));
+            QFAIL(qPrintable(testsupport::stormFailure(seed, done, fault)));
         }
     }
     if (report) {
         const double seconds = clock.elapsed() / 1000.0;
         qInfo("soak: %d events, %.0f events/s, resident memory %lld KiB after %d events, %lld KiB at the end",
-              events, (events - warmUp) / seconds, rssBefore, warmUp, residentKiB());
+              events, (events - warmUp) / seconds, rssBefore, warmUp, testsupport::residentKiB());
     }
     m_form.reset();
 }

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// Small helpers shared by the window tests and storms of both programs.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace testsupport {
+
+// The offscreen platform warns on every top-level window it cannot size-hint; that
+// noise would bury the tests' own messages. Call once the test framework's handler is
+// in place (initTestCase), so that everything else still reaches it.
+inline void quietOffscreenWarnings()
+{
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
+        if (!msg.contains(QLatin1String("propagateSizeHints")))
+            previous(type, context, msg);
+    });
+}
+
+// The process's resident set in KiB where the system tells it (Linux); 0 elsewhere.
+inline qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// A storm's failure: the seed, the failing event and every event up to it, numbered,
+// which is the shortest sequence that shows the fault.
+inline QString stormFailure(uint seed, const QStringList &events, const QString &fault)
+{
+    QString text = QStringLiteral("seed %1, event %2: %3\nevents up to the failure:")
+                           .arg(seed)
+                           .arg(events.size() - 1)
+                           .arg(fault);
+    for (qsizetype k = 0; k < events.size(); ++k)
+        text += QStringLiteral("\n  %1: %2").arg(k).arg(events[k]);
+    return text;
+}
+
+} // namespace testsupport
