@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCompleter>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -56,6 +57,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     ui->setupUi(this);
     // The form's designed place: a form file keeps only the size of a top-level window.
     move(DesignedPlace);
+    // On a high-DPI screen the picture comes from its twice-size copy, which only an
+    // icon looks for; at scale 1 the form's own picture stands.
+    if (devicePixelRatioF() > 1.0)
+        ui->Image1->setPixmap(
+                QIcon(QStringLiteral(":/lcd.bmp")).pixmap(QSize(215, 80), devicePixelRatioF()));
     ui->Label1->adjustSize(); // labels are sized to their text
     ui->Label2->adjustSize();
     ui->ComboBox1->lineEdit()->setMaxLength(INT_MAX);

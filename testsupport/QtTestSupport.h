@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace testsupport {
 
 // The offscreen platform warns on every top-level window it cannot size-hint; that
@@ -23,8 +27,13 @@ inline void quietOffscreenWarnings()
 }
 
 // The process's resident set in KiB where the system tells it (Linux); 0 elsewhere.
+// Freed heap goes back to the system first (glibc keeps it otherwise), so that what is
+// left is what the program still holds, not the high-water mark of large pastes.
 inline qint64 residentKiB()
 {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;

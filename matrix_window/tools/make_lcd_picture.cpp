@@ -69,11 +69,12 @@ void put32(std::FILE *f, std::uint32_t v)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--scale") == 0 && std::strcmp(argv[2], "2") == 0) {
-        Scale = 2;
+    if (argc == 4 && std::strcmp(argv[1], "--scale") == 0
+        && (std::strcmp(argv[2], "1") == 0 || std::strcmp(argv[2], "2") == 0)) {
+        Scale = argv[2][0] - '0';
         argv += 2;
     } else if (argc != 2) {
-        std::fprintf(stderr, "usage: make_lcd_picture [--scale 2] OUTPUT.bmp\n");
+        std::fprintf(stderr, "usage: make_lcd_picture [--scale 1|2] OUTPUT.bmp\n");
         return 2;
     }
     pixels.assign(std::size_t(Width * Scale * Height * Scale), Rgb { 212, 208, 200 });
