@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Every CI stage: installs what is missing, builds, runs the whole test suite, then the
-# sanitizer build's suite; ends with one line over all stages: "N passed, N failed".
+# sanitizer build's suite, fuzzes rastercode's readers, and builds and checks the Debian
+# package; ends with one line over all stages: "N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages
@@ -68,6 +69,8 @@ run_stage() {
 }
 
 run_stage "fuzzing rastercode's readers (${FUZZ_SECONDS:-60} s)" "$ROOT/rastercode/fuzz/run.sh"
+run_stage "the Debian package: build, validate, install into a scratch root, start" \
+    "$ROOT/packaging/check.sh" "$ROOT/build-deb"
 
 echo "$passed passed, $failed failed"
 exit $status
