@@ -510,13 +510,14 @@ void RasterimStormTest::storm()
     // the end, and the event rate.
     const bool report = qEnvironmentVariableIsSet("STORM_REPORT");
     const int warmUp = std::min(events / 10, 1000);
-    qint64 rssBefore = 0;
+    qint64 rssBefore = 0, heapBefore = 0;
     QElapsedTimer clock;
 
     QStringList done;
     for (int i = 0; i < events; ++i) {
         if (report && i == warmUp) {
             rssBefore = testsupport::residentKiB();
+            heapBefore = testsupport::heapInUseKiB();
             clock.start();
         }
         // Mostly the user comes back to the window after a message box; sometimes the
@@ -537,8 +538,10 @@ void RasterimStormTest::storm()
     }
     if (report) {
         const double seconds = clock.elapsed() / 1000.0;
-        qInfo("soak: %d events, %.0f events/s, resident memory %lld KiB after %d events, %lld KiB at the end",
-              events, (events - warmUp) / seconds, rssBefore, warmUp, testsupport::residentKiB());
+        qInfo("soak: %d events, %.0f events/s; after %d events and at the end: resident "
+              "memory %lld and %lld KiB, heap in use %lld and %lld KiB",
+              events, (events - warmUp) / seconds, warmUp, rssBefore, testsupport::residentKiB(),
+              heapBefore, testsupport::heapInUseKiB());
     }
     m_form.reset();
 }

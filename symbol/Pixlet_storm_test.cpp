@@ -218,13 +218,14 @@ void PixletStormTest::storm()
     // the end, and the event rate.
     const bool report = qEnvironmentVariableIsSet("STORM_REPORT");
     const int warmUp = std::min(events / 10, 1000);
-    qint64 rssBefore = 0;
+    qint64 rssBefore = 0, heapBefore = 0;
     QElapsedTimer clock;
 
     QStringList done;
     for (int i = 0; i < events; ++i) {
         if (report && i == warmUp) {
             rssBefore = testsupport::residentKiB();
+            heapBefore = testsupport::heapInUseKiB();
             clock.start();
         }
         Event event = nextEvent();
@@ -237,8 +238,10 @@ void PixletStormTest::storm()
     }
     if (report) {
         const double seconds = clock.elapsed() / 1000.0;
-        qInfo("soak: %d events, %.0f events/s, resident memory %lld KiB after %d events, %lld KiB at the end",
-              events, (events - warmUp) / seconds, rssBefore, warmUp, testsupport::residentKiB());
+        qInfo("soak: %d events, %.0f events/s; after %d events and at the end: resident "
+              "memory %lld and %lld KiB, heap in use %lld and %lld KiB",
+              events, (events - warmUp) / seconds, warmUp, rssBefore, testsupport::residentKiB(),
+              heapBefore, testsupport::heapInUseKiB());
     }
     m_form.reset();
 }

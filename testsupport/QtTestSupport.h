@@ -43,6 +43,18 @@ inline qint64 residentKiB()
     return 0;
 }
 
+// Bytes of heap the process holds right now (glibc); -1 where that cannot be told.
+// Unlike the resident set it does not keep the high-water mark of freed blocks.
+inline qint64 heapInUseKiB()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
+}
+
 // A storm's failure: the seed, the failing event and every event up to it, numbered,
 // which is the shortest sequence that shows the fault.
 inline QString stormFailure(uint seed, const QStringList &events, const QString &fault)
