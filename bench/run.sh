@@ -60,7 +60,7 @@ echo "Xvfb on $display; $ROUNDS rounds ..."
 mkdir -p "$BUILD/bench/logs"
 rm -f "$BUILD"/bench/logs/*.log
 # A clean, fixed environment for every program alike.
-env -i PATH=/usr/bin:/bin HOME="$HOME" LANG=C.UTF-8 DISPLAY="$display" \
+env -i PATH=/usr/bin:/bin HOME="${HOME:-$work}" LANG=C.UTF-8 DISPLAY="$display" \
     XDG_RUNTIME_DIR="$work/runtime" \
     "$BUILD/bench/winbench" --rounds "$ROUNDS" \
     --out "$BUILD/bench-results.csv" --logs "$BUILD/bench/logs" \
