@@ -225,35 +225,42 @@ bool StringGrid::event(QEvent *event)
 void StringGrid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    const QRect dirty = event->rect();
-    painter.fillRect(dirty, palette().color(QPalette::Base));
-    drawGridLines(painter, dirty);
-
-    const QPoint first = firstVisible();
-    const int lastCol = std::min(m_colCount - 1, first.x() + dirty.right() / Pitch);
-    const int lastRow = std::min(m_rowCount - 1, first.y() + dirty.bottom() / Pitch);
+    painter.setFont(font());
+    const QColor base = palette().color(QPalette::Base);
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor highlightedText = palette().color(QPalette::HighlightedText);
     const QRect selected = selection();
     const bool gridFocused = isFocusedGrid();
-    for (int row = first.y() + std::max(0, dirty.top()) / Pitch; row <= lastRow; ++row) {
-        for (int column = first.x() + std::max(0, dirty.left()) / Pitch; column <= lastCol; ++column) {
-            const QRect rect = cellRect({ column, row });
-            if (!rect.intersects(dirty))
-                continue;
-            DrawState state;
-            if (selected.contains(column, row))
-                state |= Selected;
-            if (gridFocused && m_current == QPoint(column, row))
-                state |= Focused;
-            painter.save();
-            painter.setClipRect(rect);
-            painter.setFont(font());
-            painter.setPen(palette().color(state == Selected ? QPalette::HighlightedText
-                                                             : QPalette::WindowText));
-            emit drawCell(column, row, rect, state, painter);
-            painter.restore();
-            if (state & Focused)
-                drawFocusRect(painter, rect);
+    const QPoint first = firstVisible();
+    // Each rectangle of the region on its own: two cells far apart are two small
+    // rectangles, not the box around both.
+    for (const QRect &dirty : event->region()) {
+        painter.fillRect(dirty, base);
+        drawGridLines(painter, dirty);
+        const int lastCol = std::min(m_colCount - 1, first.x() + dirty.right() / Pitch);
+        const int lastRow = std::min(m_rowCount - 1, first.y() + dirty.bottom() / Pitch);
+        for (int row = first.y() + std::max(0, dirty.top()) / Pitch; row <= lastRow; ++row) {
+            for (int column = first.x() + std::max(0, dirty.left()) / Pitch; column <= lastCol;
+                 ++column) {
+                const QRect rect = cellRect({ column, row });
+                if (!rect.intersects(dirty))
+                    continue;
+                DrawState state;
+                if (selected.contains(column, row))
+                    state |= Selected;
+                if (gridFocused && m_current == QPoint(column, row))
+                    state |= Focused;
+                // The font colour for this cell goes to the handler as the pen.
+                painter.setClipRect(rect);
+                painter.setPen(state == Selected ? highlightedText : text);
+                emit drawCell(column, row, rect, state, painter);
+                if (state & Focused) {
+                    painter.setClipRect(rect); // the handler may have narrowed it
+                    drawFocusRect(painter, rect);
+                }
+            }
         }
+        painter.setClipping(false);
     }
 }
 
@@ -275,12 +282,10 @@ void StringGrid::drawGridLines(QPainter &painter, const QRect &dirty)
 void StringGrid::drawFocusRect(QPainter &painter, const QRect &rect)
 {
     // A dotted frame along the inner edge, drawn by inverting every other pixel.
-    painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(Qt::white);
+    QPolygon dots;
     const auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0)
-            painter.drawPoint(x, y);
+            dots << QPoint(x, y);
     };
     for (int x = rect.left(); x <= rect.right(); ++x) {
         dot(x, rect.top());
@@ -290,7 +295,10 @@ void StringGrid::drawFocusRect(QPainter &painter, const QRect &rect)
         dot(rect.left(), y);
         dot(rect.right(), y);
     }
-    painter.restore();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(Qt::white);
+    painter.drawPoints(dots);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 bool StringGrid::isSecondPressOfDoubleClick(const QMouseEvent *event)

@@ -7,10 +7,11 @@
 
 #include <QApplication>
 #include <QCompleter>
-#include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QStaticText>
 #include <QWheelEvent>
 
 #include <utility>
@@ -24,6 +25,18 @@ constexpr QColor SelectedFrame(0, 255, 0);
 constexpr QPoint DesignedPlace(467, 156);
 
 const char *const AboutText = "Программа полуфабрикат. ";
+
+// The decorative picture, from its twice-size copy on a high-DPI screen. Both are read as
+// BMPs by name, so that no image plugin is probed for them.
+QPixmap designedPicture(qreal devicePixelRatio)
+{
+    const bool large = devicePixelRatio > 1.0;
+    QImageReader reader(large ? QStringLiteral(":/lcd@2x.bmp") : QStringLiteral(":/lcd.bmp"), "bmp");
+    reader.setAutoDetectImageFormat(false);
+    QPixmap picture = QPixmap::fromImage(reader.read());
+    picture.setDevicePixelRatio(large ? 2.0 : 1.0);
+    return picture;
+}
 
 QString fromStd(const std::string &text)
 {
@@ -57,11 +70,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     ui->setupUi(this);
     // The form's designed place: a form file keeps only the size of a top-level window.
     move(DesignedPlace);
-    // On a high-DPI screen the picture comes from its twice-size copy, which only an
-    // icon looks for; at scale 1 the form's own picture stands.
-    if (devicePixelRatioF() > 1.0)
-        ui->Image1->setPixmap(
-                QIcon(QStringLiteral(":/lcd.bmp")).pixmap(QSize(215, 80), devicePixelRatioF()));
+    ui->Image1->setPixmap(designedPicture(devicePixelRatioF()));
     ui->Label1->adjustSize(); // labels are sized to their text
     ui->Label2->adjustSize();
     ui->ComboBox1->lineEdit()->setMaxLength(INT_MAX);
@@ -157,13 +166,31 @@ void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect,
         Canvas.drawRect(Rect.adjusted(0, 0, -1, -1));
     }
     if (text && !text->empty()) {
+        // Centred at the top of the rectangle moved 2 pixels right and down, clipped to it,
+        // on an opaque box of the fill colour. The two digits a cell can hold are laid out
+        // once; any other text would be laid out here.
         const QRect textRect = Rect.adjusted(2, 2, 0, 0);
+        const QStaticText &shown = staticText(*text, Canvas.font());
+        const QSize size = shown.size().toSize();
+        const QRect box(textRect.left() + (textRect.width() - size.width()) / 2, textRect.top(),
+                        size.width(), size.height());
         Canvas.setClipRect(textRect);
+        Canvas.fillRect(box, fill);
         Canvas.setPen(fontColour);
-        Canvas.setBackgroundMode(Qt::OpaqueMode);
-        Canvas.setBackground(fill);
-        Canvas.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, fromStd(*text));
+        Canvas.drawStaticText(box.topLeft(), shown);
     }
+}
+
+const QStaticText &TForm1::staticText(const std::string &text, const QFont &font)
+{
+    const auto found = m_cellTexts.find(text);
+    if (found != m_cellTexts.end())
+        return found->second;
+    QStaticText &made = m_cellTexts[text];
+    made.setText(fromStd(text));
+    made.setTextFormat(Qt::PlainText);
+    made.prepare(QTransform(), font);
+    return made;
 }
 
 void TForm1::Create_MassClick()

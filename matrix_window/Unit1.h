@@ -4,7 +4,10 @@
 #include "PixelMatrix.h"
 #include "StringGrid.h"
 
+#include <QStaticText>
 #include <QWidget>
+
+#include <map>
 
 #include <memory>
 
@@ -48,7 +51,10 @@ private:
 
     template<typename... Args>
     auto handler(void (TForm1::*method)(Args...));
+    const QStaticText &staticText(const std::string &text, const QFont &font);
 
     std::unique_ptr<Ui::TForm1> ui;
     TPixelMatrix m_matrix;
+    // Cell texts laid out once ("0" and "1" in practice).
+    std::map<std::string, QStaticText> m_cellTexts;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "PixelButton.h"
 
+#include <QImageReader>
+
 #include <QBitmap>
 #include <QImage>
 #include <QMouseEvent>
@@ -35,7 +37,10 @@ void PixelButton::setGlyphStrip(const QPixmap &strip)
 
 QPixmap PixelButton::loadGlyphStrip(const QString &fileName)
 {
-    const QImage image(fileName);
+    // Named as a BMP, the built-in reader takes it without probing the image plugins.
+    QImageReader reader(fileName, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
     if (image.isNull())
         return {};
     QPixmap strip = QPixmap::fromImage(image);

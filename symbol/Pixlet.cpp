@@ -6,7 +6,7 @@
 #include "ui_Pixlet.h"
 
 #include <QFileInfo>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -32,7 +32,8 @@ QFont formFont()
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
-    if (QFontInfo(font).family() != font.family()) {
+    // Asking the database is cheaper than loading a font just to learn Tahoma is missing.
+    if (!QFontDatabase::hasFamily(font.family())) {
         font.setFamilies({ QStringLiteral("DejaVu Sans") });
         font.setStyleHint(QFont::SansSerif);
         font.setStretch(QFont::SemiCondensed);
@@ -48,13 +49,14 @@ TPixletForm::TPixletForm(QWidget *parent)
     static const bool resourcesReady = (initPixletResources(), true);
     Q_UNUSED(resourcesReady);
 
+    // The font first, so that the form lays its controls out once, in that font.
+    setFont(formFont());
     m_ui->setupUi(this);
     // A fixed dialog-like frame: system menu and close box, nothing to
     // minimise, maximise or resize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(formFont());
     setBackgroundRole(QPalette::Button);
 
     FormCreate();

@@ -218,7 +218,7 @@ void PixletStormTest::storm()
     // the end, and the event rate.
     const bool report = qEnvironmentVariableIsSet("STORM_REPORT");
     const int warmUp = std::min(events / 10, 1000);
-    qint64 rssBefore = 0, heapBefore = 0;
+    qint64 rssBefore = 0, heapBefore = 0, rssMiddle = 0, heapMiddle = 0;
     QElapsedTimer clock;
 
     QStringList done;
@@ -229,19 +229,29 @@ void PixletStormTest::storm()
             clock.start();
         }
         Event event = nextEvent();
-        done << event.what;
+        // A soak keeps no list, so that its memory figures are the window's own; the same
+        // seed without STORM_REPORT lists the events.
+        if (!report || done.isEmpty())
+            done << event.what;
+        else
+            done.back() = event.what;
         event.act();
         const QString fault = check();
         if (!fault.isEmpty()) {
-            QFAIL(qPrintable(testsupport::stormFailure(seed, done, fault)));
+            QFAIL(qPrintable(report ? QString("seed %1, event %2 (%3): %4; run the seed without "
+                                              "STORM_REPORT for the events before it")
+                                              .arg(seed).arg(i).arg(event.what, fault)
+                                    : testsupport::stormFailure(seed, done, fault)));
         }
     }
     if (report) {
         const double seconds = clock.elapsed() / 1000.0;
-        qInfo("soak: %d events, %.0f events/s; after %d events and at the end: resident "
-              "memory %lld and %lld KiB, heap in use %lld and %lld KiB",
-              events, (events - warmUp) / seconds, warmUp, rssBefore, testsupport::residentKiB(),
-              heapBefore, testsupport::heapInUseKiB());
+        // Qt's line edits keep their undo lists' room after a huge paste, so memory first
+        // rises to the largest paste's mark; from the middle to the end it must stay level.
+        qInfo("soak: %d events, %.0f events/s; after %d events, half way and at the end: "
+              "resident memory %lld, %lld and %lld KiB, heap in use %lld, %lld and %lld KiB",
+              events, (events - warmUp) / seconds, warmUp, rssBefore, rssMiddle,
+              testsupport::residentKiB(), heapBefore, heapMiddle, testsupport::heapInUseKiB());
     }
     m_form.reset();
 }
