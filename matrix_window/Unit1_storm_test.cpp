@@ -520,6 +520,10 @@ void RasterimStormTest::storm()
             heapBefore = testsupport::heapInUseKiB();
             clock.start();
         }
+        if (report && i == events / 2) {
+            rssMiddle = testsupport::residentKiB();
+            heapMiddle = testsupport::heapInUseKiB();
+        }
         // Mostly the user comes back to the window after a message box; sometimes the
         // storm goes on at an inactive window.
         if (!m_form->isActiveWindow() && chance(80)) {

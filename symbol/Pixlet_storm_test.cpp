@@ -228,6 +228,10 @@ void PixletStormTest::storm()
             heapBefore = testsupport::heapInUseKiB();
             clock.start();
         }
+        if (report && i == events / 2) {
+            rssMiddle = testsupport::residentKiB();
+            heapMiddle = testsupport::heapInUseKiB();
+        }
         Event event = nextEvent();
         // A soak keeps no list, so that its memory figures are the window's own; the same
         // seed without STORM_REPORT lists the events.
