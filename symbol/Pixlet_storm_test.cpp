@@ -10,7 +10,6 @@
 #include "QtTestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QClipboard>
 #include <QLineEdit>
@@ -187,18 +186,7 @@ QString PixletStormTest::check()
 
 void PixletStormTest::storm_data()
 {
-    QTest::addColumn<uint>("seed");
-    QTest::addColumn<int>("events");
-    const int events = qEnvironmentVariableIntValue("STORM_EVENTS") > 0
-            ? qEnvironmentVariableIntValue("STORM_EVENTS")
-            : 2000;
-    if (qEnvironmentVariableIsSet("STORM_SEED")) {
-        const uint seed = qEnvironmentVariable("STORM_SEED").toUInt();
-        QTest::addRow("seed %u", seed) << seed << events;
-        return;
-    }
-    for (uint seed : { 1u, 2u, 3u })
-        QTest::addRow("seed %u", seed) << seed << events;
+    testsupport::addStormRows(2000);
 }
 
 void PixletStormTest::storm()
@@ -214,49 +202,17 @@ void PixletStormTest::storm()
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 
-    // Soak figures for long runs (STORM_REPORT=1): resident memory after a warm-up and at
-    // the end, and the event rate.
-    const bool report = qEnvironmentVariableIsSet("STORM_REPORT");
-    const int warmUp = std::min(events / 10, 1000);
-    qint64 rssBefore = 0, heapBefore = 0, rssMiddle = 0, heapMiddle = 0;
-    QElapsedTimer clock;
-
-    QStringList done;
+    testsupport::StormLog log(seed, events);
     for (int i = 0; i < events; ++i) {
-        if (report && i == warmUp) {
-            rssBefore = testsupport::residentKiB();
-            heapBefore = testsupport::heapInUseKiB();
-            clock.start();
-        }
-        if (report && i == events / 2) {
-            rssMiddle = testsupport::residentKiB();
-            heapMiddle = testsupport::heapInUseKiB();
-        }
         Event event = nextEvent();
-        // A soak keeps no list, so that its memory figures are the window's own; the same
-        // seed without STORM_REPORT lists the events.
-        if (!report || done.isEmpty())
-            done << event.what;
-        else
-            done.back() = event.what;
+        log.record(i, event.what);
         event.act();
         const QString fault = check();
         if (!fault.isEmpty()) {
-            QFAIL(qPrintable(report ? QString("seed %1, event %2 (%3): %4; run the seed without "
-                                              "STORM_REPORT for the events before it")
-                                              .arg(seed).arg(i).arg(event.what, fault)
-                                    : testsupport::stormFailure(seed, done, fault)));
+            QFAIL(qPrintable(log.failure(fault)));
         }
     }
-    if (report) {
-        const double seconds = clock.elapsed() / 1000.0;
-        // Qt's line edits keep their undo lists' room after a huge paste, so memory first
-        // rises to the largest paste's mark; from the middle to the end it must stay level.
-        qInfo("soak: %d events, %.0f events/s; after %d events, half way and at the end: "
-              "resident memory %lld, %lld and %lld KiB, heap in use %lld, %lld and %lld KiB",
-              events, (events - warmUp) / seconds, warmUp, rssBefore, rssMiddle,
-              testsupport::residentKiB(), heapBefore, heapMiddle, testsupport::heapInUseKiB());
-    }
+    log.finish();
     m_form.reset();
 }
 
