@@ -2,6 +2,7 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "EditBox.h"
 #include "Failure.h"
 #include "MassText.h"
 
@@ -73,6 +74,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     ui->Image1->setPixmap(designedPicture(devicePixelRatioF()));
     ui->Label1->adjustSize(); // labels are sized to their text
     ui->Label2->adjustSize();
+    ui->ComboBox1->setLineEdit(new EditBox(ui->ComboBox1));
     ui->ComboBox1->lineEdit()->setMaxLength(INT_MAX);
     // Case-sensitive completion: the field then keeps what was typed unless it is an
     // item's exact text, and the mode is read from exactly that.

@@ -88,6 +88,7 @@ private slots:
     void hostileSizes_data();
     void hostileSizes();
     void hostileTextsInEveryBox();
+    void largePastesKeepNoUndoHistory();
 
 private:
     QWidget *control(const char *name) const;
@@ -1009,6 +1010,28 @@ void RasterimWindowTest::hostileTextsInEveryBox()
     QCOMPARE(edit1().size(), megabyte.size());
     clickCell({ 1, 1 });
     QCOMPARE(edit1(), status(2, 2));
+}
+
+// Fault: every megabyte paste over a megabyte text kept another million undo steps for as
+// long as the window was open (the soak's memory kept rising); large texts now keep none,
+// small edits keep their undo.
+void RasterimWindowTest::largePastesKeepNoUndoHistory()
+{
+    auto *combo = m_form->findChild<QComboBox *>("ComboBox1");
+    for (QLineEdit *box : { edit("Horizont_N"), edit("Vertical_N"), edit("Edit1"), combo->lineEdit() }) {
+        box->setFocus();
+        QTest::keyClicks(box, "12");
+        QVERIFY(box->isUndoAvailable());
+        const QString huge(100000, u'9');
+        for (int i = 0; i < 3; ++i) {
+            QApplication::clipboard()->setText(huge);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        }
+        QTRY_VERIFY(!box->isUndoAvailable());
+        QCOMPARE(box->text(), huge);
+        QCOMPARE(box->cursorPosition(), int(huge.size()));
+    }
 }
 
 QTEST_MAIN(RasterimWindowTest)

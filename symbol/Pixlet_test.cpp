@@ -88,6 +88,7 @@ private slots:
     void typedArrayTextKeptUntilNextRecompute();
     void rowBoxesAreReadOnlyButCopyable();
     void longPastedTextIsKeptWhole();
+    void largePastesKeepNoUndoHistory();
 
     void buttonLook_data();
     void buttonLook();
@@ -513,6 +514,24 @@ void PixletWindowTest::longPastedTextIsKeptWhole()
     QTest::keyClick(array, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(array, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(array->text().size(), pasted.size());
+}
+
+// Fault: every large paste over a large text kept its undo steps for as long as the
+// window was open; large texts now keep none, small edits keep their undo.
+void PixletWindowTest::largePastesKeepNoUndoHistory()
+{
+    QLineEdit *array = edit("BytesMassive");
+    array->setFocus();
+    QTest::keyClicks(array, "12");
+    QVERIFY(array->isUndoAvailable());
+    const QString huge(100000, u'x');
+    for (int i = 0; i < 3; ++i) {
+        QApplication::clipboard()->setText(huge);
+        QTest::keyClick(array, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(array, Qt::Key_V, Qt::ControlModifier);
+    }
+    QTRY_VERIFY(!array->isUndoAvailable());
+    QCOMPARE(array->text(), huge);
 }
 
 void PixletWindowTest::rowBoxesAreReadOnlyButCopyable()
