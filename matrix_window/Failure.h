@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PixelMatrix.h"
+
 #include <QString>
+
+#include <exception>
 
 class QWidget;
 
@@ -20,13 +24,6 @@ void showFailure(QWidget *parent, const QString &message);
 
 // Runs one event handler, catching whatever it throws at its boundary so that no
 // exception ever crosses Qt code, and shows it.
-template<typename F>
-void runHandler(QWidget *parent, F &&body) noexcept;
-
-#include <exception>
-
-#include "PixelMatrix.h"
-
 template<typename F>
 void runHandler(QWidget *parent, F &&body) noexcept
 {

@@ -35,17 +35,6 @@ run_ctest() {
     [ "$f" -eq 0 ] || status=1
 }
 
-echo "== build"
-configure_and_build "$ROOT/build"
-run_ctest "tests" "$ROOT/build"
-
-echo "== sanitizer build (AddressSanitizer, UBSan, LeakSanitizer)"
-configure_and_build "$ROOT/build-sanitize" -DLCD_SANITIZE=ON
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" \
-    run_ctest "tests under sanitizers" "$ROOT/build-sanitize"
-
 # run_stage <stage name> <command...>: a stage that prints its own "N passed, N failed"
 # line counts with those figures; one that prints none counts as one check.
 run_stage() {
@@ -67,6 +56,17 @@ run_stage() {
     fi
     [ "$rc" -eq 0 ] || status=1
 }
+
+echo "== build"
+configure_and_build "$ROOT/build"
+run_ctest "tests" "$ROOT/build"
+
+echo "== sanitizer build (AddressSanitizer, UBSan, LeakSanitizer)"
+configure_and_build "$ROOT/build-sanitize" -DLCD_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" \
+    run_ctest "tests under sanitizers" "$ROOT/build-sanitize"
 
 run_stage "fuzzing rastercode's readers (${FUZZ_SECONDS:-60} s)" "$ROOT/rastercode/fuzz/run.sh"
 run_stage "the Debian package: build, validate, install into a scratch root, start" \
