@@ -6,9 +6,12 @@
 namespace {
 
 constexpr std::array<std::string_view, PackingModeCount> HeaderPrefix = {
-    "Simb_H_", "Simb_H_", "Simb_V_",
+    "Simb_H_",
+    "Simb_H_",
+    "Simb_V_",
     // The sixth letter of both stream prefixes is the Cyrillic capital Es (U+0421).
-    "Simb_Сompress_H_8_", "Simb_Сompress_H_7_",
+    "Simb_Сompress_H_8_",
+    "Simb_Сompress_H_7_",
 };
 
 int cellValue(const TPixelMatrix &matrix, std::int64_t column, std::int64_t row)
@@ -109,8 +112,8 @@ std::int64_t Mass_Element_Count(std::int32_t W, std::int32_t H, std::int32_t mod
     return lines * (line / 8 + (line % 8 > 0 ? 1 : 0));
 }
 
-void Build_Mass_Text(const TPixelMatrix &matrix, std::int32_t W, std::int32_t H,
-                     std::int32_t mode, MassTextSink &sink)
+void Build_Mass_Text(const TPixelMatrix &matrix, std::int32_t W, std::int32_t H, std::int32_t mode,
+                     MassTextSink &sink)
 {
     if (mode < 0 || mode >= PackingModeCount) {
         sink.replace(InvalidModeText);

@@ -9,8 +9,8 @@
 #include <string_view>
 
 // The text for a packing mode index outside 0..4 (51 characters, blanks at both ends).
-inline constexpr std::string_view InvalidModeText =
-        " Заданы неверные парамерры - исправьте и повторите ";
+inline constexpr std::string_view InvalidModeText
+        = " Заданы неверные парамерры - исправьте и повторите ";
 
 inline constexpr int PackingModeCount = 5;
 
@@ -53,8 +53,8 @@ std::int64_t Mass_Element_Count(std::int32_t W, std::int32_t H, std::int32_t mod
 
 // Writes the array text for the matrix, its size and the packing mode to the sink.
 // Throws EConvertError when a cell inside W x H does not read as an integer.
-void Build_Mass_Text(const TPixelMatrix &matrix, std::int32_t W, std::int32_t H,
-                     std::int32_t mode, MassTextSink &sink);
+void Build_Mass_Text(const TPixelMatrix &matrix, std::int32_t W, std::int32_t H, std::int32_t mode,
+                     MassTextSink &sink);
 
 // The finished text, for callers that need no partial text on failure.
 std::string Build_Mass_Text(const TPixelMatrix &matrix, std::int32_t W, std::int32_t H,

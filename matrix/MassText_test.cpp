@@ -52,15 +52,24 @@ std::string repeat(const std::string &element, int count)
     return text;
 }
 
-const std::vector<std::string> LetterA = { "01110", "10001", "10001", "11111",
-                                           "10001", "10001", "10001" };
-const std::vector<std::string> LetterL = { "10000", "10000", "10000", "10000",
-                                           "10000", "10000", "11111" };
+const std::vector<std::string> LetterA
+        = { "01110", "10001", "10001", "11111", "10001", "10001", "10001" };
+const std::vector<std::string> LetterL
+        = { "10000", "10000", "10000", "10000", "10000", "10000", "11111" };
 
 std::vector<TextCase> textCases()
 {
-    const auto topRow = [] { auto r = filled(16, 16); r[0] = std::string(16, '1'); return r; }();
-    const auto column0 = [] { auto r = filled(16, 16); for (auto &row : r) row[0] = '1'; return r; }();
+    const auto topRow = [] {
+        auto r = filled(16, 16);
+        r[0] = std::string(16, '1');
+        return r;
+    }();
+    const auto column0 = [] {
+        auto r = filled(16, 16);
+        for (auto &row : r)
+            row[0] = '1';
+        return r;
+    }();
     return {
         { "empty 5x7 rows", filled(5, 7), 0,
           "Simb_H_5x7  - {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}" },
@@ -80,7 +89,8 @@ std::vector<TextCase> textCases()
         { "W8", withCells(8, 2, { { 0, 0 }, { 7, 1 } }), 0, "Simb_H_8x2  - {0x80, 0x01}" },
         { "W8 rest first", withCells(8, 2, { { 0, 0 }, { 7, 1 } }), 1,
           "Simb_H_8x2  - {0x80, 0x01}" },
-        { "W9", withCells(9, 1, { { 0, 0 }, { 1, 0 }, { 8, 0 } }), 0, "Simb_H_9x1  - {0xC0, 0x01}" },
+        { "W9", withCells(9, 1, { { 0, 0 }, { 1, 0 }, { 8, 0 } }), 0,
+          "Simb_H_9x1  - {0xC0, 0x01}" },
         { "W9 rest first", withCells(9, 1, { { 0, 0 }, { 1, 0 }, { 8, 0 } }), 1,
           "Simb_H_9x1  - {0x01, 0x81}" },
         { "W12", withCells(12, 2, { { 0, 0 }, { 11, 0 }, { 4, 1 }, { 8, 1 } }), 0,
@@ -100,7 +110,8 @@ std::vector<TextCase> textCases()
         { "H1", withCells(1, 1, { { 0, 0 } }), 2, "Simb_V_1x1  - {0x01}" },
         { "H7", withCells(1, 7, { { 0, 0 }, { 0, 6 } }), 2, "Simb_V_1x7  - {0x41}" },
         { "H8", withCells(1, 8, { { 0, 0 }, { 0, 7 } }), 2, "Simb_V_1x8  - {0x81}" },
-        { "H9", withCells(1, 9, { { 0, 0 }, { 0, 1 }, { 0, 8 } }), 2, "Simb_V_1x9  - {0x81, 0x01}" },
+        { "H9", withCells(1, 9, { { 0, 0 }, { 0, 1 }, { 0, 8 } }), 2,
+          "Simb_V_1x9  - {0x81, 0x01}" },
         { "H10", withCells(3, 10, { { 0, 0 }, { 1, 9 }, { 2, 1 } }), 2,
           "Simb_V_3x10  - {0x00, 0x02, 0x01, 0x00, 0x00, 0x01}" },
         { "H12", withCells(1, 12, { { 0, 0 }, { 0, 3 }, { 0, 4 }, { 0, 11 } }), 2,
@@ -224,15 +235,25 @@ TEST(BuildMassText, AnUnwrittenCellStopsTheTextAfterTheLastWholeElement)
     } cases[] = {
         { "first group fails", { { "5", "7" }, { "9", "x" } }, 0, "Simb_H_9x7  - {" },
         { "rest group fails", { { "8", "2" }, { "12", "x" } }, 0, "Simb_H_12x2  - {0x00, " },
-        { "sixth column fails", { { "5", "7" }, { "9", "x" } }, 2,
+        { "sixth column fails",
+          { { "5", "7" }, { "9", "x" } },
+          2,
           "Simb_V_9x7  - {0x00, 0x00, 0x00, 0x00, 0x00, " },
-        { "stream starts unwritten", { { "5", "7" }, { "9", "x" } }, 3,
+        { "stream starts unwritten",
+          { { "5", "7" }, { "9", "x" } },
+          3,
           "Simb_Сompress_H_8_9x7  - {" },
-        { "stream fails in its third element", { { "4", "4" }, { "2", "8" }, { "4", "x" } }, 3,
+        { "stream fails in its third element",
+          { { "4", "4" }, { "2", "8" }, { "4", "x" } },
+          3,
           "Simb_Сompress_H_8_4x8  - {0x00, 0x00, " },
-        { "huge width", { { "16", "16" }, { "2147483647", "x" } }, 0,
+        { "huge width",
+          { { "16", "16" }, { "2147483647", "x" } },
+          0,
           "Simb_H_2147483647x16  - {0x00, 0x00, " },
-        { "huge width stream", { { "16", "16" }, { "2147483647", "x" } }, 4,
+        { "huge width stream",
+          { { "16", "16" }, { "2147483647", "x" } },
+          4,
           "Simb_Сompress_H_7_2147483647x16  - {" },
     };
     for (const auto &c : cases) {

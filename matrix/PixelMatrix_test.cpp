@@ -54,9 +54,13 @@ TEST(TextToInt, AcceptsDecimalAndHexadecimalForms)
 TEST(TextToInt, RefusesEverythingElseWithTheWholeTextInTheMessage)
 {
     const char *refused[] = {
-        "", " ", "5 ", "\t5", "5\t", "abc", "5.0", "1e3", "-$5", "+-5", "--5", "-", "+", "$",
-        "x", "0x", "0X", "2147483648", "-2147483649", "99999999999", "$100000000",
-        "0x1FFFFFFFF", "12a", "$fg", "0x-5", "$+5", "５", "\xD0\xBF", "5\n", "0b101", "0xx5",
+        "",           " ",           "5 ",         "\t5",         "5\t",
+        "abc",        "5.0",         "1e3",        "-$5",         "+-5",
+        "--5",        "-",           "+",          "$",           "x",
+        "0x",         "0X",          "2147483648", "-2147483649", "99999999999",
+        "$100000000", "0x1FFFFFFFF", "12a",        "$fg",         "0x-5",
+        "$+5",        "５",          "\xD0\xBF",   "5\n",         "0b101",
+        "0xx5",
     };
     for (const char *text : refused) {
         SCOPED_TRACE(text);
@@ -71,9 +75,9 @@ TEST(TextToInt, RefusesEverythingElseWithTheWholeTextInTheMessage)
 
 TEST(TextToInt, HugeDigitStringsFailWithoutOverflow)
 {
-    for (const std::string &text : { std::string(100000, '9'), "-" + std::string(100000, '1'),
-                                     "$" + std::string(100000, 'F'),
-                                     std::string(100000, '0') + "1" }) {
+    for (const std::string &text :
+         { std::string(100000, '9'), "-" + std::string(100000, '1'), "$" + std::string(100000, 'F'),
+           std::string(100000, '0') + "1" }) {
         if (text.find_first_not_of('0') == 100000) {
             EXPECT_EQ(Text_To_Int(text), 1);
             continue;
@@ -161,7 +165,10 @@ public:
     void setWidthText(const std::string &t) override { calls.push_back("width text " + t); }
     void setRowCount(std::int32_t n) override { calls.push_back("rows " + std::to_string(n)); }
     void setHeightText(const std::string &t) override { calls.push_back("height text " + t); }
-    void setGridHeight(std::int64_t px) override { calls.push_back("height " + std::to_string(px)); }
+    void setGridHeight(std::int64_t px) override
+    {
+        calls.push_back("height " + std::to_string(px));
+    }
     void setGridWidth(std::int64_t px) override { calls.push_back("width " + std::to_string(px)); }
     void showMatrixControls() override { calls.push_back("show"); }
 };
@@ -178,17 +185,29 @@ TEST(CreateMatrix, AppliesSizeClampAndEffectsInOrder)
 {
     const CreationCase cases[] = {
         { "5", "7", 5, 7, { "cols 5", "rows 7", "height 122", "width 88", "show" } },
-        { "20", "7", 16, 7,
+        { "20",
+          "7",
+          16,
+          7,
           { "cols 16", "width text 16", "rows 7", "height 122", "width 275", "show" } },
-        { "0x11", "$20", 16, 16,
+        { "0x11",
+          "$20",
+          16,
+          16,
           { "cols 16", "width text 16", "rows 16", "height text 16", "height 275", "width 275",
             "show" } },
         { "16", "16", 16, 16, { "cols 16", "rows 16", "height 275", "width 275", "show" } },
         { "1", "1", 1, 1, { "cols 1", "rows 1", "height 20", "width 20", "show" } },
         { "0", "7", 0, 7, { "cols 1", "rows 7", "height 122", "width 3", "show" } },
-        { "-2147483648", "$FFFFFFFF", INT32_MIN, -1,
+        { "-2147483648",
+          "$FFFFFFFF",
+          INT32_MIN,
+          -1,
           { "cols 1", "rows 1", "height -14", "width -36507222013", "show" } },
-        { "2147483647", " 2", 16, 2,
+        { "2147483647",
+          " 2",
+          16,
+          2,
           { "cols 16", "width text 16", "rows 2", "height 37", "width 275", "show" } },
     };
     for (const auto &c : cases) {
@@ -201,8 +220,7 @@ TEST(CreateMatrix, AppliesSizeClampAndEffectsInOrder)
         EXPECT_EQ(view.calls, c.calls);
         for (int column = 0; column < 16; ++column)
             for (int row = 0; row < 16; ++row)
-                EXPECT_EQ(matrix.cell(column, row),
-                          column < c.W && row < c.H ? "0" : "")
+                EXPECT_EQ(matrix.cell(column, row), column < c.W && row < c.H ? "0" : "")
                         << column << "," << row;
     }
 }
@@ -266,9 +284,14 @@ TEST(CreateMatrix, ShrinkingKeepsTheCellsOutsideTheNewSize)
 TEST(PixelMatrix, CellsOutsideTheStoreReadEmptyAndIgnoreWrites)
 {
     TPixelMatrix matrix;
-    for (const auto &[column, row] : std::vector<std::pair<std::int64_t, std::int64_t>> {
-                 { -1, 0 }, { 0, -1 }, { 16, 0 }, { 0, 16 }, { INT64_MIN, INT64_MAX },
-                 { 2147483647, 2147483647 }, { -2147483648LL, 3 } }) {
+    for (const auto &[column, row] :
+         std::vector<std::pair<std::int64_t, std::int64_t>> { { -1, 0 },
+                                                              { 0, -1 },
+                                                              { 16, 0 },
+                                                              { 0, 16 },
+                                                              { INT64_MIN, INT64_MAX },
+                                                              { 2147483647, 2147483647 },
+                                                              { -2147483648LL, 3 } }) {
         matrix.Toggle_Cell(column, row);
         matrix.setCell(column, row, "1");
         EXPECT_EQ(matrix.cell(column, row), "");

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "StringGrid.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QGuiApplication>
 #include <QStyle>
 #include <QStyleHints>
 #include <QWheelEvent>
@@ -47,8 +47,9 @@ QSize StringGrid::sizeHint() const
 
 QRect StringGrid::selection() const
 {
-    return QRect(QPoint(std::min(m_current.x(), m_anchor.x()), std::min(m_current.y(), m_anchor.y())),
-                 QPoint(std::max(m_current.x(), m_anchor.x()), std::max(m_current.y(), m_anchor.y())));
+    return QRect(
+            QPoint(std::min(m_current.x(), m_anchor.x()), std::min(m_current.y(), m_anchor.y())),
+            QPoint(std::max(m_current.x(), m_anchor.x()), std::max(m_current.y(), m_anchor.y())));
 }
 
 QPoint StringGrid::firstVisible() const
@@ -79,7 +80,9 @@ QSize StringGrid::cellArea() const
     // along one side narrows the other.
     const QSize inner = contentsRect().size();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const auto fits = [](int cells, int pixels) { return cells * Pitch - LineWidth <= pixels; };
+    const auto fits = [](int cells, int pixels) {
+        return cells * Pitch - LineWidth <= pixels;
+    };
     bool needH = !fits(m_colCount, inner.width());
     bool needV = !fits(m_rowCount, inner.height());
     if (needH && !needV)
@@ -313,7 +316,8 @@ bool StringGrid::isSecondPressOfDoubleClick(const QMouseEvent *event)
             && std::abs(moved.x()) < hints->mouseDoubleClickDistance()
             && std::abs(moved.y()) < hints->mouseDoubleClickDistance();
     // After a double-click the next press starts afresh, as in Qt.
-    m_lastPress = second ? Press {} : Press { event->button(), event->timestamp(), event->globalPosition() };
+    m_lastPress = second ? Press {}
+                         : Press { event->button(), event->timestamp(), event->globalPosition() };
     return second;
 }
 
@@ -384,8 +388,12 @@ void StringGrid::autoMoveAnchor()
     };
     const int pc = pointerCell(m_lastMousePos.x(), viewport()->width(), first.x());
     const int pr = pointerCell(m_lastMousePos.y(), viewport()->height(), first.y());
-    const QPoint step(sign(pc == INT_MIN ? -1 : pc == INT_MAX ? 1 : pc - m_anchor.x()),
-                      sign(pr == INT_MIN ? -1 : pr == INT_MAX ? 1 : pr - m_anchor.y()));
+    const QPoint step(sign(pc == INT_MIN           ? -1
+                                   : pc == INT_MAX ? 1
+                                                   : pc - m_anchor.x()),
+                      sign(pr == INT_MIN           ? -1
+                                   : pr == INT_MAX ? 1
+                                                   : pr - m_anchor.y()));
     const QPoint anchor(std::clamp(m_anchor.x() + step.x(), 0, m_colCount - 1),
                         std::clamp(m_anchor.y() + step.y(), 0, m_rowCount - 1));
     setAnchor(anchor);

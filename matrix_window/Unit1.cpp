@@ -32,7 +32,8 @@ const char *const AboutText = "Программа полуфабрикат. ";
 QPixmap designedPicture(qreal devicePixelRatio)
 {
     const bool large = devicePixelRatio > 1.0;
-    QImageReader reader(large ? QStringLiteral(":/lcd@2x.bmp") : QStringLiteral(":/lcd.bmp"), "bmp");
+    QImageReader reader(large ? QStringLiteral(":/lcd@2x.bmp") : QStringLiteral(":/lcd.bmp"),
+                        "bmp");
     reader.setAutoDetectImageFormat(false);
     QPixmap picture = QPixmap::fromImage(reader.read());
     picture.setDevicePixelRatio(large ? 2.0 : 1.0);
@@ -144,8 +145,8 @@ void TForm1::StringGrid1Click()
     ui->Edit1->setCursorPosition(0);
 }
 
-void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect,
-                                 StringGrid::DrawState State, QPainter &Canvas)
+void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect, StringGrid::DrawState State,
+                                 QPainter &Canvas)
 {
     // The grid hands over the font colour for this cell as the painter's pen.
     const QColor fontColour = Canvas.pen().color();

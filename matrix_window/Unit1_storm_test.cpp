@@ -10,9 +10,9 @@
 #include "QtTestSupport.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -30,8 +30,8 @@
 namespace {
 
 const QStringList ModeItems = { "Построчно - 76543210 - 3210", "Построчно - 3210 -76543210",
-                                "Колонки снизу вверх - 01234567 - 0123",
-                                "Упаковка построчно 8 бит", "Упаковка построчно 7 бит" };
+                                "Колонки снизу вверх - 01234567 - 0123", "Упаковка построчно 8 бит",
+                                "Упаковка построчно 7 бит" };
 
 QString statusText(QPoint cell)
 {
@@ -197,9 +197,12 @@ QPoint RasterimStormTest::randomCell()
 QString RasterimStormTest::randomSizeText()
 {
     static const QStringList texts = {
-        "1", "5", "7", "8", "9", "12", "15", "16", "17", "20", "$10", "x5", "0X3", " 7", "+4",
-        "007", "abc", "5 ", "", "-", "1e3", "\t3", "5.0", "0", "-3", "2147483647", "-2147483648",
-        "0x80000000", "$FFFFFFFF", "\u0001\u0002", "５", "ф",
+        "1",   "5",          "7",           "8",          "9",         "12",
+        "15",  "16",         "17",          "20",         "$10",       "x5",
+        "0X3", " 7",         "+4",          "007",        "abc",       "5 ",
+        "",    "-",          "1e3",         "\t3",        "5.0",       "0",
+        "-3",  "2147483647", "-2147483648", "0x80000000", "$FFFFFFFF", "\u0001\u0002",
+        "５",  "ф",
     };
     switch (pick(20)) {
     case 0:
@@ -234,8 +237,9 @@ RasterimStormTest::Event RasterimStormTest::nextEvent()
     QWidget *focus = QApplication::focusWidget();
     const bool gridUsable = m.gridShown && m.gridFull;
     const bool gridFocused = focus == grid();
-    const Qt::KeyboardModifiers anyMods[] = { {}, Qt::ShiftModifier, Qt::ControlModifier,
-                                              Qt::ShiftModifier | Qt::ControlModifier };
+    const Qt::KeyboardModifiers anyMods[] = {
+        {}, Qt::ShiftModifier, Qt::ControlModifier, Qt::ShiftModifier | Qt::ControlModifier
+    };
 
     switch (pick(13)) {
     case 0:
@@ -243,14 +247,16 @@ RasterimStormTest::Event RasterimStormTest::nextEvent()
         if (gridUsable) { // press and release on a cell
             const QPoint c = randomCell();
             const Qt::KeyboardModifiers mods = anyMods[pick(4)];
-            return { QString("click %1,%2 mods %3").arg(c.x()).arg(c.y()).arg(int(mods)), [=, this] {
+            return { QString("click %1,%2 mods %3").arg(c.x()).arg(c.y()).arg(int(mods)),
+                     [=, this] {
                          if (mods & Qt::ShiftModifier)
                              m_model.anchor = c;
                          else
                              m_model.moveTo(c, false);
                          m_model.edit1 = statusText(m_model.current);
                          QTest::mousePress(grid()->viewport(), Qt::LeftButton, mods, cellCentre(c));
-                         QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, mods, cellCentre(c));
+                         QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, mods,
+                                             cellCentre(c));
                      } };
         }
         break;
@@ -261,7 +267,8 @@ RasterimStormTest::Event RasterimStormTest::nextEvent()
             const QPoint far(pick(2) ? -300 : 900, pick(2) ? -300 : 900);
             const int wait = pick(4) * 40;
             return { QString("drag %1,%2 -> %3 wait %4")
-                             .arg(from.x()).arg(from.y())
+                             .arg(from.x())
+                             .arg(from.y())
                              .arg(outside ? QString("far %1,%2").arg(far.x()).arg(far.y())
                                           : QString("%1,%2").arg(to.x()).arg(to.y()))
                              .arg(wait),
@@ -293,11 +300,11 @@ RasterimStormTest::Event RasterimStormTest::nextEvent()
         if (gridUsable) { // a double-click through the window, as Qt delivers it
             const QPoint c = randomCell();
             return { QString("double-click %1,%2").arg(c.x()).arg(c.y()), [=, this] {
-                         m_model.moveTo(c, false);
-                         m_model.edit1 = statusText(c);
-                         const QPoint at = grid()->viewport()->mapTo(m_form.get(), cellCentre(c));
-                         QTest::mouseDClick(m_form->windowHandle(), Qt::LeftButton, {}, at);
-                     } };
+                        m_model.moveTo(c, false);
+                        m_model.edit1 = statusText(c);
+                        const QPoint at = grid()->viewport()->mapTo(m_form.get(), cellCentre(c));
+                        QTest::mouseDClick(m_form->windowHandle(), Qt::LeftButton, {}, at);
+                    } };
         }
         break;
     case 4:
@@ -305,8 +312,8 @@ RasterimStormTest::Event RasterimStormTest::nextEvent()
             const QPoint c = randomCell();
             const Qt::MouseButton b = pick(2) ? Qt::RightButton : Qt::MiddleButton;
             return { QString("button %1 at %2,%3").arg(int(b)).arg(c.x()).arg(c.y()), [=, this] {
-                         QTest::mouseClick(grid()->viewport(), b, {}, cellCentre(c));
-                     } };
+                        QTest::mouseClick(grid()->viewport(), b, {}, cellCentre(c));
+                    } };
         }
         break;
     case 5: { // a wheel turn over the grid, Edit1 or a size box
@@ -317,67 +324,83 @@ RasterimStormTest::Event RasterimStormTest::nextEvent()
         if (gridFocused && !gridUsable)
             break;
         return { QString("wheel %1 over %2").arg(delta).arg(where), [=, this] {
-                     QWidget *under = where == 0 ? grid()->viewport()
-                             : where == 1        ? static_cast<QWidget *>(edit("Edit1"))
-                                                 : edit("Horizont_N");
-                     if (QApplication::focusWidget() == grid()) {
-                         Model &md = m_model;
-                         md.wheelSum += delta;
-                         const qint64 notches = md.wheelSum / 120;
-                         md.wheelSum -= notches * 120;
-                         for (qint64 i = std::min<qint64>(std::abs(notches), md.rows); i > 0; --i)
-                             md.moveAndClick(md.current + QPoint(0, notches > 0 ? -1 : 1), false);
-                     }
-                     const QPoint pos = under->rect().center();
-                     QWheelEvent e(pos, under->mapToGlobal(pos), QPoint(), QPoint(0, delta),
-                                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                     QApplication::sendEvent(under, &e);
-                 } };
+                    QWidget *under = where == 0 ? grid()->viewport()
+                            : where == 1        ? static_cast<QWidget *>(edit("Edit1"))
+                                                : edit("Horizont_N");
+                    if (QApplication::focusWidget() == grid()) {
+                        Model &md = m_model;
+                        md.wheelSum += delta;
+                        const qint64 notches = md.wheelSum / 120;
+                        md.wheelSum -= notches * 120;
+                        for (qint64 i = std::min<qint64>(std::abs(notches), md.rows); i > 0; --i)
+                            md.moveAndClick(md.current + QPoint(0, notches > 0 ? -1 : 1), false);
+                    }
+                    const QPoint pos = under->rect().center();
+                    QWheelEvent e(pos, under->mapToGlobal(pos), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(under, &e);
+                } };
     }
     case 6:
     case 7: { // a key of the grid's table, to whatever has the focus
         if (gridFocused && !gridUsable)
             break;
-        static const int keys[] = { Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
-                                    Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown,
-                                    Qt::Key_F2, Qt::Key_Return };
+        static const int keys[]
+                = { Qt::Key_Left, Qt::Key_Right,  Qt::Key_Up,       Qt::Key_Down, Qt::Key_Home,
+                    Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_F2,   Qt::Key_Return };
         const int key = keys[pick(std::size(keys))];
         const Qt::KeyboardModifiers mods = anyMods[pick(4)];
         return { QString("key %1 mods %2").arg(key).arg(int(mods)), [=, this] {
-                     QWidget *target = QApplication::focusWidget();
-                     if (target == grid()) {
-                         Model &md = m_model;
-                         const bool ctrl = mods & Qt::ControlModifier;
-                         const QPoint cur = md.current;
-                         QPoint t = cur;
-                         const int pc = std::max(1, md.cols - 1), pr = std::max(1, md.rows - 1);
-                         switch (key) {
-                         case Qt::Key_Left: t.rx() -= ctrl ? pc : 1; break;
-                         case Qt::Key_Right: t.rx() += ctrl ? pc : 1; break;
-                         case Qt::Key_Up: if (!ctrl) t.ry() -= 1; break;
-                         case Qt::Key_Down: if (!ctrl) t.ry() += 1; break;
-                         case Qt::Key_Home: t = ctrl ? QPoint(0, 0) : QPoint(0, cur.y()); break;
-                         case Qt::Key_End:
-                             t = ctrl ? QPoint(md.cols - 1, md.rows - 1) : QPoint(md.cols - 1, cur.y());
-                             break;
-                         case Qt::Key_PageUp: t = ctrl ? QPoint(cur.x(), 0) : cur - QPoint(0, pr); break;
-                         case Qt::Key_PageDown:
-                             t = ctrl ? QPoint(cur.x(), md.rows - 1) : cur + QPoint(0, pr);
-                             break;
-                         default: break;
-                         }
-                         md.moveAndClick(t, mods & Qt::ShiftModifier);
-                     }
-                     if (target)
-                         QTest::keyClick(target, Qt::Key(key), mods);
-                 } };
+                    QWidget *target = QApplication::focusWidget();
+                    if (target == grid()) {
+                        Model &md = m_model;
+                        const bool ctrl = mods & Qt::ControlModifier;
+                        const QPoint cur = md.current;
+                        QPoint t = cur;
+                        const int pc = std::max(1, md.cols - 1), pr = std::max(1, md.rows - 1);
+                        switch (key) {
+                        case Qt::Key_Left:
+                            t.rx() -= ctrl ? pc : 1;
+                            break;
+                        case Qt::Key_Right:
+                            t.rx() += ctrl ? pc : 1;
+                            break;
+                        case Qt::Key_Up:
+                            if (!ctrl)
+                                t.ry() -= 1;
+                            break;
+                        case Qt::Key_Down:
+                            if (!ctrl)
+                                t.ry() += 1;
+                            break;
+                        case Qt::Key_Home:
+                            t = ctrl ? QPoint(0, 0) : QPoint(0, cur.y());
+                            break;
+                        case Qt::Key_End:
+                            t = ctrl ? QPoint(md.cols - 1, md.rows - 1)
+                                     : QPoint(md.cols - 1, cur.y());
+                            break;
+                        case Qt::Key_PageUp:
+                            t = ctrl ? QPoint(cur.x(), 0) : cur - QPoint(0, pr);
+                            break;
+                        case Qt::Key_PageDown:
+                            t = ctrl ? QPoint(cur.x(), md.rows - 1) : cur + QPoint(0, pr);
+                            break;
+                        default:
+                            break;
+                        }
+                        md.moveAndClick(t, mods & Qt::ShiftModifier);
+                    }
+                    if (target)
+                        QTest::keyClick(target, Qt::Key(key), mods);
+                } };
     }
     case 8: { // Tab or Shift+Tab
         const bool back = pick(2);
         return { back ? "Shift+Tab" : "Tab", [=, this] {
-                     if (QWidget *target = QApplication::focusWidget())
-                         QTest::keyClick(target, back ? Qt::Key_Backtab : Qt::Key_Tab);
-                 } };
+                    if (QWidget *target = QApplication::focusWidget())
+                        QTest::keyClick(target, back ? Qt::Key_Backtab : Qt::Key_Tab);
+                } };
     }
     case 9: { // a size text pasted in
         const bool width = pick(2);
@@ -387,43 +410,50 @@ RasterimStormTest::Event RasterimStormTest::nextEvent()
                 break;
             m_hugePasted = true;
         }
-        return { QString("paste %1 into %2").arg(text.size() > 40 ? QString("%1 chars").arg(text.size())
-                                                                  : '"' + text + '"')
+        return { QString("paste %1 into %2")
+                         .arg(text.size() > 40 ? QString("%1 chars").arg(text.size())
+                                               : '"' + text + '"')
                          .arg(width ? "Horizont_N" : "Vertical_N"),
-                 [=, this] { paste(edit(width ? "Horizont_N" : "Vertical_N"), text); } };
+                 [=, this] {
+                     paste(edit(width ? "Horizont_N" : "Vertical_N"), text);
+                 } };
     }
     case 10: { // a mode text pasted into the combo box's field
         const QString text = randomModeText();
-        return { QString("mode text \"%1\"").arg(text),
-                 [=, this] { paste(combo()->lineEdit(), text); } };
+        return { QString("mode text \"%1\"").arg(text), [=, this] {
+                    paste(combo()->lineEdit(), text);
+                } };
     }
     case 11: {
         const int which = pick(10);
         if (which < 5) {
             return { "Create_SG", [this] {
-                         QString w = edit("Horizont_N")->text(), h = edit("Vertical_N")->text();
-                         m_model.create(w, h);
-                         QTest::mouseClick(m_form->findChild<QPushButton *>("Create_SG"), Qt::LeftButton);
-                     } };
+                        QString w = edit("Horizont_N")->text(), h = edit("Vertical_N")->text();
+                        m_model.create(w, h);
+                        QTest::mouseClick(m_form->findChild<QPushButton *>("Create_SG"),
+                                          Qt::LeftButton);
+                    } };
         }
         if (which < 9 && m_model.gridShown) {
             return { "Create_Mass", [this] {
-                         m_model.buildMass(combo()->currentText());
-                         QTest::mouseClick(m_form->findChild<QPushButton *>("Create_Mass"), Qt::LeftButton);
-                     } };
+                        m_model.buildMass(combo()->currentText());
+                        QTest::mouseClick(m_form->findChild<QPushButton *>("Create_Mass"),
+                                          Qt::LeftButton);
+                    } };
         }
         return { "Btn_Help", [this] {
-                     m_model.boxes << "Программа полуфабрикат. ";
-                     QTest::mouseClick(m_form->findChild<QPushButton *>("Btn_Help"), Qt::LeftButton);
-                 } };
+                    m_model.boxes << "Программа полуфабрикат. ";
+                    QTest::mouseClick(m_form->findChild<QPushButton *>("Btn_Help"), Qt::LeftButton);
+                } };
     }
     default: { // a random huge wheel turn or an odd key, to nothing in particular
         return { "key A", [] {
-                     if (QWidget *target = QApplication::focusWidget()) {
-                         if (!qobject_cast<QLineEdit *>(target) && !qobject_cast<QComboBox *>(target))
-                             QTest::keyClick(target, Qt::Key_A);
-                     }
-                 } };
+                    if (QWidget *target = QApplication::focusWidget()) {
+                        if (!qobject_cast<QLineEdit *>(target)
+                            && !qobject_cast<QComboBox *>(target))
+                            QTest::keyClick(target, Qt::Key_A);
+                    }
+                } };
     }
     }
     return nextEvent();
@@ -438,25 +468,36 @@ QString RasterimStormTest::check()
         return QString("size %1x%2, expected %3x%4").arg(matrix.W).arg(matrix.H).arg(m.W).arg(m.H);
     if (g->colCount() != m.cols || g->rowCount() != m.rows)
         return QString("grid counts %1x%2, expected %3x%4")
-                .arg(g->colCount()).arg(g->rowCount()).arg(m.cols).arg(m.rows);
+                .arg(g->colCount())
+                .arg(g->rowCount())
+                .arg(m.cols)
+                .arg(m.rows);
     const QRect inside(0, 0, g->colCount(), g->rowCount());
     if (!inside.contains(g->currentCell()) || !inside.contains(g->anchorCell()))
         return "current or anchor cell outside the grid";
     if (g->currentCell() != m.current)
         return QString("current %1,%2, expected %3,%4")
-                .arg(g->currentCell().x()).arg(g->currentCell().y()).arg(m.current.x()).arg(m.current.y());
+                .arg(g->currentCell().x())
+                .arg(g->currentCell().y())
+                .arg(m.current.x())
+                .arg(m.current.y());
     if (g->anchorCell() != m.anchor)
         return QString("anchor %1,%2, expected %3,%4")
-                .arg(g->anchorCell().x()).arg(g->anchorCell().y()).arg(m.anchor.x()).arg(m.anchor.y());
+                .arg(g->anchorCell().x())
+                .arg(g->anchorCell().y())
+                .arg(m.anchor.x())
+                .arg(m.anchor.y());
     for (int c = 0; c < 16; ++c)
         for (int r = 0; r < 16; ++r)
             if (matrix.cell(c, r) != m.cells[std::size_t(c)][std::size_t(r)])
                 return QString("cell %1,%2 reads \"%3\", expected \"%4\"")
-                        .arg(c).arg(r)
+                        .arg(c)
+                        .arg(r)
                         .arg(QString::fromStdString(matrix.cell(c, r)),
                              QString::fromStdString(m.cells[std::size_t(c)][std::size_t(r)]));
     if (edit("Edit1")->text() != m.edit1)
-        return QString("Edit1 \"%1\", expected \"%2\"").arg(edit("Edit1")->text().left(300), m.edit1.left(300));
+        return QString("Edit1 \"%1\", expected \"%2\"")
+                .arg(edit("Edit1")->text().left(300), m.edit1.left(300));
     if (m_boxesSeen != m.boxes)
         return QString("boxes [%1], expected [%2]")
                 .arg(m_boxesSeen.join(" | ").left(300), m.boxes.join(" | ").left(300));

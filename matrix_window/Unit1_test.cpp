@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QWindow>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 #include <set>
@@ -97,10 +97,17 @@ private:
     QString edit1() const { return edit("Edit1")->text(); }
     void create(const QString &width, const QString &height);
     void click(const char *button);
-    QPoint centre(Cell cell) const { return grid()->cellRect({ cell.first, cell.second }).center(); }
+    QPoint centre(Cell cell) const
+    {
+        return grid()->cellRect({ cell.first, cell.second }).center();
+    }
     void press(Cell cell, Qt::KeyboardModifiers mods = {});
     void release(Cell cell);
-    void clickCell(Cell cell) { press(cell); release(cell); }
+    void clickCell(Cell cell)
+    {
+        press(cell);
+        release(cell);
+    }
     QString cellText(Cell cell) const
     {
         return QString::fromStdString(m_form->matrix().cell(cell.first, cell.second));
@@ -113,7 +120,9 @@ private:
 
 static QString status(int row, int column)
 {
-    return QStringLiteral("Клик! Выделенная ячейка: \n Строка: %1 Столбец: %2").arg(row).arg(column);
+    return QStringLiteral("Клик! Выделенная ячейка: \n Строка: %1 Столбец: %2")
+            .arg(row)
+            .arg(column);
 }
 
 void RasterimWindowTest::initTestCase()
@@ -187,7 +196,8 @@ BoxSeen RasterimWindowTest::closingBox(const std::function<void()> &action, int 
             return;
         poll.stop();
         found = true;
-        seen = { box->windowTitle(), box->text(), box->detailedText(), box->icon(),
+        seen = { box->windowTitle(),         box->text(),
+                 box->detailedText(),        box->icon(),
                  int(box->buttons().size()), box->frameGeometry().size() };
         QTest::keyClick(box, Qt::Key(key));
     });
@@ -208,18 +218,18 @@ void RasterimWindowTest::designedControls_data()
 
     QTest::newRow("GroupBox1") << "ClientArea" << QRect(16, 16, 209, 110)
                                << "Назначить размер матрицы:" << true;
-    QTest::newRow("Label1") << "GroupBox1" << QRect(8, 32, -1, 13) << "Пикселей по горизонтали:"
-                            << true;
-    QTest::newRow("Label2") << "GroupBox1" << QRect(8, 56, -1, 13) << "Пикселей по вертикали:"
-                            << true;
+    QTest::newRow("Label1") << "GroupBox1" << QRect(8, 32, -1, 13)
+                            << "Пикселей по горизонтали:" << true;
+    QTest::newRow("Label2") << "GroupBox1" << QRect(8, 56, -1, 13)
+                            << "Пикселей по вертикали:" << true;
     QTest::newRow("Horizont_N") << "GroupBox1" << QRect(152, 24, 33, 21) << "5" << true;
     QTest::newRow("Vertical_N") << "GroupBox1" << QRect(152, 48, 33, 21) << "7" << true;
     QTest::newRow("Create_SG") << "GroupBox1" << QRect(16, 72, 177, 25) << "Создать матрицу"
                                << true;
     QTest::newRow("StringGrid1") << "ClientArea" << QRect(20, 146, 285, 279) << "" << false;
     QTest::newRow("Edit1") << "ClientArea" << QRect(8, 472, 513, 21) << "Edit1" << true;
-    QTest::newRow("GroupBox2") << "ClientArea" << QRect(232, 16, 297, 110) << "Настройки упаковки:"
-                               << true;
+    QTest::newRow("GroupBox2") << "ClientArea" << QRect(232, 16, 297, 110)
+                               << "Настройки упаковки:" << true;
     QTest::newRow("ComboBox1") << "GroupBox2" << QRect(16, 24, 273, 21)
                                << "Построчно - 76543210 - 3210" << true;
     QTest::newRow("Create_Mass") << "ClientArea" << QRect(16, 432, 163, 25)
@@ -270,8 +280,8 @@ void RasterimWindowTest::startsAsDesigned()
     QVERIFY(combo->isEditable());
     QCOMPARE(combo->insertPolicy(), QComboBox::NoInsert);
     const QStringList items = { "Построчно - 76543210 - 3210", "Построчно - 3210 -76543210",
-                                "Колонки снизу вверх - 01234567 - 0123",
-                                "Упаковка построчно 8 бит", "Упаковка построчно 7 бит" };
+                                "Колонки снизу вверх - 01234567 - 0123", "Упаковка построчно 8 бит",
+                                "Упаковка построчно 7 бит" };
     QCOMPARE(combo->count(), items.size());
     for (int i = 0; i < combo->count(); ++i)
         QCOMPARE(combo->itemText(i), items[i]);
@@ -308,8 +318,9 @@ void RasterimWindowTest::tabOrderSkipsHiddenControls()
                 n = "ComboBox1";
         return names;
     };
-    QCOMPARE(comboField(chain()), QStringList({ "Horizont_N", "Vertical_N", "Create_SG", "Edit1",
-                                                "ComboBox1", "Btn_Help" }));
+    QCOMPARE(comboField(chain()),
+             QStringList({ "Horizont_N", "Vertical_N", "Create_SG", "Edit1", "ComboBox1",
+                           "Btn_Help" }));
     create("5", "7");
     QCOMPARE(comboField(chain()),
              QStringList({ "Horizont_N", "Vertical_N", "Create_SG", "StringGrid1", "Edit1",
@@ -329,14 +340,24 @@ void RasterimWindowTest::creationSizesTheGrid_data()
     QTest::addColumn<QString>("widthAfter");
     QTest::addColumn<QString>("heightAfter");
 
-    QTest::newRow("default") << "5" << "7" << QSize(5, 7) << QSize(88, 122) << "5" << "7";
-    QTest::newRow("clamped width") << "20" << "7" << QSize(16, 7) << QSize(275, 122) << "16"
+    QTest::newRow("default") << "5"
+                             << "7" << QSize(5, 7) << QSize(88, 122) << "5"
+                             << "7";
+    QTest::newRow("clamped width") << "20"
+                                   << "7" << QSize(16, 7) << QSize(275, 122) << "16"
                                    << "7";
-    QTest::newRow("16 stays") << "16" << "16" << QSize(16, 16) << QSize(275, 275) << "16" << "16";
-    QTest::newRow("one cell") << "1" << "1" << QSize(1, 1) << QSize(20, 20) << "1" << "1";
-    QTest::newRow("hex clamped") << "0x11" << "$3" << QSize(16, 3) << QSize(275, 54) << "16"
+    QTest::newRow("16 stays") << "16"
+                              << "16" << QSize(16, 16) << QSize(275, 275) << "16"
+                              << "16";
+    QTest::newRow("one cell") << "1"
+                              << "1" << QSize(1, 1) << QSize(20, 20) << "1"
+                              << "1";
+    QTest::newRow("hex clamped") << "0x11"
+                                 << "$3" << QSize(16, 3) << QSize(275, 54) << "16"
                                  << "$3";
-    QTest::newRow("blank before") << " 2" << "+3" << QSize(2, 3) << QSize(37, 54) << " 2" << "+3";
+    QTest::newRow("blank before") << " 2"
+                                  << "+3" << QSize(2, 3) << QSize(37, 54) << " 2"
+                                  << "+3";
 }
 
 void RasterimWindowTest::creationSizesTheGrid()
@@ -375,11 +396,20 @@ void RasterimWindowTest::creationFailures_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("W");
 
-    QTest::newRow("width") << "abc" << "9" << "'abc' is not a valid integer value." << 5;
-    QTest::newRow("trailing blank") << "5 " << "7" << "'5 ' is not a valid integer value." << 5;
-    QTest::newRow("empty") << "" << "7" << "'' is not a valid integer value." << 5;
-    QTest::newRow("height") << "9" << "x" << "'x' is not a valid integer value." << 9;
-    QTest::newRow("height, width unclamped") << "40" << "7.0"
+    QTest::newRow("width") << "abc"
+                           << "9"
+                           << "'abc' is not a valid integer value." << 5;
+    QTest::newRow("trailing blank") << "5 "
+                                    << "7"
+                                    << "'5 ' is not a valid integer value." << 5;
+    QTest::newRow("empty") << ""
+                           << "7"
+                           << "'' is not a valid integer value." << 5;
+    QTest::newRow("height") << "9"
+                            << "x"
+                            << "'x' is not a valid integer value." << 9;
+    QTest::newRow("height, width unclamped") << "40"
+                                             << "7.0"
                                              << "'7.0' is not a valid integer value." << 40;
 }
 
@@ -415,20 +445,34 @@ void RasterimWindowTest::fullStopRule_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "abc" << "abc.";
-    QTest::newRow("digit") << "5" << "5.";
-    QTest::newRow("colon") << "a:" << "a:.";
-    QTest::newRow("question") << "?" << "?.";
-    QTest::newRow("Cyrillic") << "ф" << "ф.";
-    QTest::newRow("full stop") << "a." << "a.";
-    QTest::newRow("blank") << "a " << "a ";
-    QTest::newRow("exclamation") << "a!" << "a!";
-    QTest::newRow("quote") << "'a'" << "'a'";
-    QTest::newRow("parenthesis") << "(a)" << "(a)";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("hyphen") << "a-" << "a-";
-    QTest::newRow("slash") << "a/" << "a/.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "abc"
+                            << "abc.";
+    QTest::newRow("digit") << "5"
+                           << "5.";
+    QTest::newRow("colon") << "a:"
+                           << "a:.";
+    QTest::newRow("question") << "?"
+                              << "?.";
+    QTest::newRow("Cyrillic") << "ф"
+                              << "ф.";
+    QTest::newRow("full stop") << "a."
+                               << "a.";
+    QTest::newRow("blank") << "a "
+                           << "a ";
+    QTest::newRow("exclamation") << "a!"
+                                 << "a!";
+    QTest::newRow("quote") << "'a'"
+                           << "'a'";
+    QTest::newRow("parenthesis") << "(a)"
+                                 << "(a)";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
+    QTest::newRow("hyphen") << "a-"
+                            << "a-";
+    QTest::newRow("slash") << "a/"
+                           << "a/.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void RasterimWindowTest::fullStopRule()
@@ -571,8 +615,8 @@ void RasterimWindowTest::keys_data()
     const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
     QTest::newRow("Right") << m << QPoint(0, 0) << int(Qt::Key_Right) << none << QPoint(1, 0)
                            << QPoint(1, 0);
-    QTest::newRow("Right at the last column") << m << QPoint(4, 2) << int(Qt::Key_Right) << none
-                                              << QPoint(4, 2) << QPoint(4, 2);
+    QTest::newRow("Right at the last column")
+            << m << QPoint(4, 2) << int(Qt::Key_Right) << none << QPoint(4, 2) << QPoint(4, 2);
     QTest::newRow("Left") << m << QPoint(2, 2) << int(Qt::Key_Left) << none << QPoint(1, 2)
                           << QPoint(1, 2);
     QTest::newRow("Up at row 0") << m << QPoint(2, 0) << int(Qt::Key_Up) << none << QPoint(2, 0)
@@ -587,8 +631,8 @@ void RasterimWindowTest::keys_data()
                          << QPoint(4, 2);
     QTest::newRow("Shift+End") << m << QPoint(1, 2) << int(Qt::Key_End) << shift << QPoint(4, 2)
                                << QPoint(1, 2);
-    QTest::newRow("Page Down") << m << QPoint(1, 0) << int(Qt::Key_PageDown) << none
-                               << QPoint(1, 6) << QPoint(1, 6);
+    QTest::newRow("Page Down") << m << QPoint(1, 0) << int(Qt::Key_PageDown) << none << QPoint(1, 6)
+                               << QPoint(1, 6);
     QTest::newRow("Page Up") << m << QPoint(1, 5) << int(Qt::Key_PageUp) << none << QPoint(1, 0)
                              << QPoint(1, 0);
     QTest::newRow("Page Down on 16 rows") << QSize(3, 16) << QPoint(0, 2) << int(Qt::Key_PageDown)
@@ -605,8 +649,8 @@ void RasterimWindowTest::keys_data()
                               << QPoint(4, 6);
     QTest::newRow("Ctrl+Page Up") << m << QPoint(2, 4) << int(Qt::Key_PageUp) << ctrl
                                   << QPoint(2, 0) << QPoint(2, 0);
-    QTest::newRow("Ctrl+Page Down") << m << QPoint(2, 1) << int(Qt::Key_PageDown) << ctrl
-                                    << QPoint(2, 6) << QPoint(2, 6);
+    QTest::newRow("Ctrl+Page Down")
+            << m << QPoint(2, 1) << int(Qt::Key_PageDown) << ctrl << QPoint(2, 6) << QPoint(2, 6);
     QTest::newRow("Ctrl+Right") << QSize(16, 2) << QPoint(1, 0) << int(Qt::Key_Right) << ctrl
                                 << QPoint(15, 0) << QPoint(15, 0);
     QTest::newRow("Ctrl+Left") << QSize(16, 2) << QPoint(15, 1) << int(Qt::Key_Left) << ctrl
@@ -827,7 +871,9 @@ void RasterimWindowTest::cellDrawing()
 {
     create("5", "7");
     QCOMPARE(grid()->devicePixelRatioF(), 1.0);
-    const auto shot = [&] { return grid()->viewport()->grab().toImage(); };
+    const auto shot = [&] {
+        return grid()->viewport()->grab().toImage();
+    };
     const QColor white(255, 255, 255), black(0, 0, 0), lime(0, 255, 0), silver(192, 192, 192);
 
     // Right after creation the focus is on Create_SG: (0, 0) is selected, not focused.
@@ -940,12 +986,24 @@ void RasterimWindowTest::hostileSizes_data()
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("arrayText");
-    QTest::newRow("largest") << "2147483647" << "" << "Simb_H_16x7  - {" + QString("0x00, ").repeated(13) + "0x00}";
-    QTest::newRow("smallest") << "-2147483648" << "" << "Simb_H_-2147483648x7  - {}";
-    QTest::newRow("hex wraps to the smallest") << "0x80000000" << "" << "Simb_H_-2147483648x7  - {}";
-    QTest::newRow("hex wraps to -1") << "$FFFFFFFF" << "" << "Simb_H_-1x7  - {}";
-    QTest::newRow("past the largest") << "2147483648" << "'2147483648' is not a valid integer value." << "Edit1";
-    QTest::newRow("control characters") << "\u0001\u0002" << "'\u0001\u0002' is not a valid integer value." << "Edit1";
+    QTest::newRow("largest") << "2147483647"
+                             << ""
+                             << "Simb_H_16x7  - {" + QString("0x00, ").repeated(13) + "0x00}";
+    QTest::newRow("smallest") << "-2147483648"
+                              << ""
+                              << "Simb_H_-2147483648x7  - {}";
+    QTest::newRow("hex wraps to the smallest") << "0x80000000"
+                                               << ""
+                                               << "Simb_H_-2147483648x7  - {}";
+    QTest::newRow("hex wraps to -1") << "$FFFFFFFF"
+                                     << ""
+                                     << "Simb_H_-1x7  - {}";
+    QTest::newRow("past the largest") << "2147483648"
+                                      << "'2147483648' is not a valid integer value."
+                                      << "Edit1";
+    QTest::newRow("control characters") << "\u0001\u0002"
+                                        << "'\u0001\u0002' is not a valid integer value."
+                                        << "Edit1";
 }
 
 void RasterimWindowTest::hostileSizes()
@@ -1018,7 +1076,8 @@ void RasterimWindowTest::hostileTextsInEveryBox()
 void RasterimWindowTest::largePastesKeepNoUndoHistory()
 {
     auto *combo = m_form->findChild<QComboBox *>("ComboBox1");
-    for (QLineEdit *box : { edit("Horizont_N"), edit("Vertical_N"), edit("Edit1"), combo->lineEdit() }) {
+    for (QLineEdit *box :
+         { edit("Horizont_N"), edit("Vertical_N"), edit("Edit1"), combo->lineEdit() }) {
         box->setFocus();
         QTest::keyClicks(box, "12");
         QVERIFY(box->isUndoAvailable());

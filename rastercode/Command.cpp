@@ -382,7 +382,8 @@ private:
         return ExitUsage;
     }
 
-    template <typename Body> int guarded(const std::string &context, Body body)
+    template<typename Body>
+    int guarded(const std::string &context, Body body)
     {
         m_context = context;
         try {

@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
                 return std::fprintf(stderr, "run %ld failed: %s", i, err.c_str()), 1;
         }
     }
-    const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak: %ld runs, %.0f runs/s, resident memory %ld KiB after %ld runs, %ld KiB "
                 "at the end\n",
                 runs, double(runs - warmUp) / seconds, before, warmUp, residentKiB());

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Every CI stage: installs what is missing, builds, runs the whole test suite, then the
-# sanitizer build's suite, fuzzes rastercode's readers, and builds and checks the Debian
-# package; ends with one line over all stages: "N passed, N failed".
+# Every CI stage: installs what is missing, checks the C++ formatting, builds, runs the whole
+# test suite, then the sanitizer build's suite, fuzzes rastercode's readers, and builds and
+# checks the Debian package; ends with one line over all stages: "N passed, N failed".
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages
@@ -56,6 +56,18 @@ run_stage() {
     fi
     [ "$rc" -eq 0 ] || status=1
 }
+
+# The format check must also refuse a file that breaks the style, or it checks nothing.
+format_check_refuses() {
+    local dir rc=0
+    dir=$(mktemp -d)
+    cp "$ROOT/scripts/testdata/misformatted.cpp.txt" "$dir/misformatted.cpp"
+    "$ROOT/scripts/format.sh" "$dir/misformatted.cpp" || rc=$?
+    rm -rf "$dir"
+    [ "$rc" -eq 1 ]
+}
+run_stage "C++ follows .clang-format" "$ROOT/scripts/format.sh"
+run_stage "the format check refuses a misformatted file" format_check_refuses
 
 echo "== build"
 configure_and_build "$ROOT/build"

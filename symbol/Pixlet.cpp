@@ -82,7 +82,7 @@ void TPixletForm::FormCreate()
         Q_ASSERT(m_rowBoxes[row - 1]);
         for (int column = 0; column < kColumns; ++column) {
             m_pixelButtons[row - 1][column] = findChild<PixelButton *>(
-                QStringLiteral("Byte%1_%2").arg(row).arg(column), Qt::FindDirectChildrenOnly);
+                    QStringLiteral("Byte%1_%2").arg(row).arg(column), Qt::FindDirectChildrenOnly);
             Q_ASSERT(m_pixelButtons[row - 1][column]);
         }
     }

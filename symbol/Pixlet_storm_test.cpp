@@ -10,8 +10,8 @@
 #include "QtTestSupport.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QClipboard>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -46,13 +46,17 @@ private:
     }
     QLineEdit *edit(const QString &name) const { return m_form->findChild<QLineEdit *>(name); }
     QPoint inWindow(QWidget *w, QPoint p) const { return w->mapTo(m_form.get(), p); }
-    void recompute() { m_recomputed = true; m_typed = false; }
+    void recompute()
+    {
+        m_recomputed = true;
+        m_typed = false;
+    }
 
     std::unique_ptr<TPixletForm> m_form;
     std::mt19937 m_random;
     std::array<std::array<bool, 5>, 8> m_lit {}; // [row - 1][column]
     bool m_recomputed = false; // from the first pixel click or clear on
-    bool m_typed = false;      // the array box was typed into since the last recompute
+    bool m_typed = false; // the array box was typed into since the last recompute
     QString m_typedText;
 };
 
@@ -71,87 +75,87 @@ PixletStormTest::Event PixletStormTest::nextEvent()
     case 1:
     case 2: // a click through the window
         return { "click " + name, [=, this] {
-                     PixelButton *b = pixel(row, column);
-                     m_lit[row - 1][column] = !m_lit[row - 1][column];
-                     recompute();
-                     const QPoint at = inWindow(b, b->rect().center());
-                     QTest::mousePress(window, Qt::LeftButton, {}, at);
-                     QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-                 } };
+                    PixelButton *b = pixel(row, column);
+                    m_lit[row - 1][column] = !m_lit[row - 1][column];
+                    recompute();
+                    const QPoint at = inWindow(b, b->rect().center());
+                    QTest::mousePress(window, Qt::LeftButton, {}, at);
+                    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+                } };
     case 3: { // pressed, dragged off and maybe back, released
         const bool back = pick(2);
         const QPoint away(pick(2) ? -40 : 400, pick(300));
         return { QString("press %1, drag %2").arg(name, back ? "off and back" : "off"), [=, this] {
-                     PixelButton *b = pixel(row, column);
-                     const QPoint centre = b->rect().center();
-                     QTest::mousePress(b, Qt::LeftButton, {}, centre);
-                     QTest::mouseMove(b, away);
-                     if (back) {
-                         QTest::mouseMove(b, centre);
-                         m_lit[row - 1][column] = !m_lit[row - 1][column];
-                         recompute();
-                     }
-                     QTest::mouseRelease(b, Qt::LeftButton, {}, back ? centre : away);
-                 } };
+                    PixelButton *b = pixel(row, column);
+                    const QPoint centre = b->rect().center();
+                    QTest::mousePress(b, Qt::LeftButton, {}, centre);
+                    QTest::mouseMove(b, away);
+                    if (back) {
+                        QTest::mouseMove(b, centre);
+                        m_lit[row - 1][column] = !m_lit[row - 1][column];
+                        recompute();
+                    }
+                    QTest::mouseRelease(b, Qt::LeftButton, {}, back ? centre : away);
+                } };
     }
     case 4: // a double-click, delivered by Qt as press, release, press, double, release
         return { "double-click " + name, [=, this] {
-                     PixelButton *b = pixel(row, column);
-                     recompute();
-                     QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow(b, b->rect().center()));
-                 } };
+                    PixelButton *b = pixel(row, column);
+                    recompute();
+                    QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow(b, b->rect().center()));
+                } };
     case 5: { // the other buttons do nothing
         const Qt::MouseButton button = pick(2) ? Qt::RightButton : Qt::MiddleButton;
         return { QString("button %1 on %2").arg(int(button)).arg(name), [=, this] {
-                     PixelButton *b = pixel(row, column);
-                     QTest::mouseClick(b, button, {}, b->rect().center());
-                 } };
+                    PixelButton *b = pixel(row, column);
+                    QTest::mouseClick(b, button, {}, b->rect().center());
+                } };
     }
     case 6: { // clear, by mouse or by Space on the focused button
         const bool byKey = pick(2);
         return { byKey ? "Space on CleanSegment" : "click CleanSegment", [=, this] {
-                     auto *clear = m_form->findChild<QPushButton *>("CleanSegment");
-                     m_lit = {};
-                     recompute();
-                     if (byKey) {
-                         clear->setFocus();
-                         QTest::keyClick(clear, Qt::Key_Space);
-                     } else {
-                         QTest::mouseClick(clear, Qt::LeftButton);
-                     }
-                 } };
+                    auto *clear = m_form->findChild<QPushButton *>("CleanSegment");
+                    m_lit = {};
+                    recompute();
+                    if (byKey) {
+                        clear->setFocus();
+                        QTest::keyClick(clear, Qt::Key_Space);
+                    } else {
+                        QTest::mouseClick(clear, Qt::LeftButton);
+                    }
+                } };
     }
     case 7: { // text typed or pasted into the array box, or tried on a row box
         const bool arrayBox = pick(3) > 0;
         const QString target = arrayBox ? QString("BytesMassive") : QString("ByteShow_%1").arg(row);
         const QString text = pick(4) ? QString("typed %1").arg(pick(1000)) : QString(100000, u'x');
         return { QString("paste %1 chars into %2").arg(text.size()).arg(target), [=, this] {
-                     QLineEdit *box = edit(target);
-                     QTest::mouseClick(box, Qt::LeftButton);
-                     QApplication::clipboard()->setText(text);
-                     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-                     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-                     if (arrayBox) {
-                         m_typed = true;
-                         m_typedText = text;
-                     }
-                 } };
+                    QLineEdit *box = edit(target);
+                    QTest::mouseClick(box, Qt::LeftButton);
+                    QApplication::clipboard()->setText(text);
+                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                    if (arrayBox) {
+                        m_typed = true;
+                        m_typedText = text;
+                    }
+                } };
     }
     case 8: { // Tab and Shift+Tab
         const bool back = pick(2);
         return { back ? "Shift+Tab" : "Tab", [=] {
-                     if (QWidget *w = QApplication::focusWidget())
-                         QTest::keyClick(w, back ? Qt::Key_Backtab : Qt::Key_Tab);
-                 } };
+                    if (QWidget *w = QApplication::focusWidget())
+                        QTest::keyClick(w, back ? Qt::Key_Backtab : Qt::Key_Tab);
+                } };
     }
     default: { // keys that must change nothing of the symbol
-        static const int keys[] = { Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
-                                    Qt::Key_Return, Qt::Key_Escape, Qt::Key_Up, Qt::Key_Down };
+        static const int keys[] = { Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Home, Qt::Key_End,
+                                    Qt::Key_Return, Qt::Key_Escape, Qt::Key_Up,   Qt::Key_Down };
         const int key = keys[pick(std::size(keys))];
         return { QString("key %1").arg(key), [=] {
-                     if (QWidget *w = QApplication::focusWidget())
-                         QTest::keyClick(w, Qt::Key(key));
-                 } };
+                    if (QWidget *w = QApplication::focusWidget())
+                        QTest::keyClick(w, Qt::Key(key));
+                } };
     }
     }
 }
@@ -162,7 +166,10 @@ QString PixletStormTest::check()
     for (int row = 1; row <= 8; ++row)
         for (int column = 0; column < 5; ++column) {
             if (pixel(row, column)->isDown() != m_lit[row - 1][column])
-                return QString("Byte%1_%2 is %3").arg(row).arg(column).arg(m_lit[row - 1][column] ? "up" : "down");
+                return QString("Byte%1_%2 is %3")
+                        .arg(row)
+                        .arg(column)
+                        .arg(m_lit[row - 1][column] ? "up" : "down");
             grid.setLit(row, column, m_lit[row - 1][column]);
         }
     TRowValues values {};
@@ -180,7 +187,8 @@ QString PixletStormTest::check()
                                      : QString("Symbol[8]={");
     const QString shown = edit("BytesMassive")->text();
     if (shown != expected)
-        return QString("BytesMassive \"%1\", expected \"%2\"").arg(shown.left(100), expected.left(100));
+        return QString("BytesMassive \"%1\", expected \"%2\"")
+                .arg(shown.left(100), expected.left(100));
     return {};
 }
 

@@ -30,11 +30,11 @@ namespace {
 const QColor kCyan(0, 234, 255);
 const QColor kBlack(0, 0, 0);
 
-const QStringList kInitialRowTexts
-    = { "Byte_1=", "Byte_2=", "Byte_3=", "Byte_4=", "Byte_5=", "Byte_6=", "Byte_7=", "Byte_8=" };
+const QStringList kInitialRowTexts = { "Byte_1=", "Byte_2=", "Byte_3=", "Byte_4=",
+                                       "Byte_5=", "Byte_6=", "Byte_7=", "Byte_8=" };
 const QStringList kAllOffRowTexts
-    = { "Byte_1=  0x0", "Byte_2=  0x0", "Byte_3=  0x0", "Byte_4=  0x0",
-        "Byte_5=  0x0", "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x0" };
+        = { "Byte_1=  0x0", "Byte_2=  0x0", "Byte_3=  0x0", "Byte_4=  0x0",
+            "Byte_5=  0x0", "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x0" };
 const QString kAllOffArray = "Symbol[8]={0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} ";
 
 const QStringList kLetterA = { "Byte1_3", "Byte1_2", "Byte1_1", // .###.
@@ -289,9 +289,9 @@ void PixletWindowTest::tabOrderSkipsPixelButtons()
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 
-    const QStringList order
-        = { "ByteShow_1", "ByteShow_2", "ByteShow_3",   "ByteShow_4",   "ByteShow_5", "ByteShow_6",
-            "ByteShow_7", "ByteShow_8", "CleanSegment", "BytesMassive", "ByteShow_1" };
+    const QStringList order = { "ByteShow_1",   "ByteShow_2",   "ByteShow_3", "ByteShow_4",
+                                "ByteShow_5",   "ByteShow_6",   "ByteShow_7", "ByteShow_8",
+                                "CleanSegment", "BytesMassive", "ByteShow_1" };
     edit("ByteShow_1")->setFocus(Qt::OtherFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), edit("ByteShow_1"));
     for (qsizetype i = 1; i < order.size(); ++i) {
@@ -322,36 +322,29 @@ void PixletWindowTest::clicksRewriteAllBoxes_data()
     QTest::addColumn<QString>("array");
 
     QTest::newRow("top-left pixel is bit 4 of row 1")
-        << QStringList { "Byte1_4" }
-        << QStringList { "Byte_1=  0x10", "Byte_2=  0x0", "Byte_3=  0x0", "Byte_4=  0x0",
-                         "Byte_5=  0x0",  "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x0" }
-        << "Symbol[8]={0x10, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} ";
+            << QStringList { "Byte1_4" }
+            << QStringList { "Byte_1=  0x10", "Byte_2=  0x0", "Byte_3=  0x0", "Byte_4=  0x0",
+                             "Byte_5=  0x0",  "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x0" }
+            << "Symbol[8]={0x10, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} ";
     QTest::newRow("top-right pixel is bit 0 of row 1")
-        << QStringList { "Byte1_0" }
-        << QStringList { "Byte_1=  0x1", "Byte_2=  0x0", "Byte_3=  0x0", "Byte_4=  0x0",
-                         "Byte_5=  0x0", "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x0" }
-        << "Symbol[8]={0x1, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} ";
+            << QStringList { "Byte1_0" }
+            << QStringList { "Byte_1=  0x1", "Byte_2=  0x0", "Byte_3=  0x0", "Byte_4=  0x0",
+                             "Byte_5=  0x0", "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x0" }
+            << "Symbol[8]={0x1, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} ";
     QTest::newRow("bottom-right pixel is the eighth element")
-        << QStringList { "Byte8_0" }
-        << QStringList { "Byte_1=  0x0", "Byte_2=  0x0", "Byte_3=  0x0", "Byte_4=  0x0",
-                         "Byte_5=  0x0", "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x1" }
-        << "Symbol[8]={0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x1} ";
+            << QStringList { "Byte8_0" }
+            << QStringList { "Byte_1=  0x0", "Byte_2=  0x0", "Byte_3=  0x0", "Byte_4=  0x0",
+                             "Byte_5=  0x0", "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x1" }
+            << "Symbol[8]={0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x1} ";
     QTest::newRow("on and off again gives all-off texts, not the initial ones")
-        << QStringList { "Byte3_2", "Byte3_2" } << kAllOffRowTexts << kAllOffArray;
-    QTest::newRow("one pixel per column, each row its own") << QStringList { "Byte1_4", "Byte2_3",
-                                                                             "Byte3_2", "Byte4_1",
-                                                                             "Byte5_0", "Byte6_3",
-                                                                             "Byte6_1" }
-                                                            << QStringList { "Byte_1=  0x10",
-                                                                             "Byte_2=  0x8",
-                                                                             "Byte_3=  0x4",
-                                                                             "Byte_4=  0x2",
-                                                                             "Byte_5=  0x1",
-                                                                             "Byte_6=  0xA",
-                                                                             "Byte_7=  0x0",
-                                                                             "Byte_8=  0x0" }
-                                                            << "Symbol[8]={0x10, 0x8, 0x4, 0x2, "
-                                                               "0x1, 0xA, 0x0, 0x0} ";
+            << QStringList { "Byte3_2", "Byte3_2" } << kAllOffRowTexts << kAllOffArray;
+    QTest::newRow("one pixel per column, each row its own")
+            << QStringList { "Byte1_4", "Byte2_3", "Byte3_2", "Byte4_1",
+                             "Byte5_0", "Byte6_3", "Byte6_1" }
+            << QStringList { "Byte_1=  0x10", "Byte_2=  0x8", "Byte_3=  0x4", "Byte_4=  0x2",
+                             "Byte_5=  0x1",  "Byte_6=  0xA", "Byte_7=  0x0", "Byte_8=  0x0" }
+            << "Symbol[8]={0x10, 0x8, 0x4, 0x2, "
+               "0x1, 0xA, 0x0, 0x0} ";
     QTest::newRow("letter A") << kLetterA
                               << QStringList { "Byte_1=  0xE",  "Byte_2=  0x11", "Byte_3=  0x11",
                                                "Byte_4=  0x1F", "Byte_5=  0x11", "Byte_6=  0x11",
@@ -588,7 +581,7 @@ void PixletWindowTest::buttonLook_data()
     downHeldOff.addMousePress(Qt::LeftButton, {}, inside);
     downHeldOff.addMouseMove(outside);
     QTest::newRow("down button held and dragged off stays down")
-        << downHeldOff << kBlack << true << true << true;
+            << downHeldOff << kBlack << true << true << true;
 
     QTestEventList twice = click;
     twice.addMousePress(Qt::LeftButton, {}, inside);
@@ -637,7 +630,7 @@ void PixletWindowTest::textsFitTheirBoxes()
     auto showsAll = [](QLineEdit *box) {
         box->setCursorPosition(0);
         return box->cursorPositionAt(QPoint(box->width() - 3, box->height() / 2))
-            == box->text().size();
+                == box->text().size();
     };
 
     drawLetterA();

@@ -73,8 +73,7 @@ void PrintTo(const SymbolCase &c, std::ostream *os)
 }
 
 class SymbolTest : public testing::TestWithParam<SymbolCase>
-{
-};
+{ };
 
 TEST_P(SymbolTest, RowValuesFollowColumnWeights)
 {
@@ -118,8 +117,7 @@ void PrintTo(const RowTextCase &c, std::ostream *os)
 }
 
 class RowTextTest : public testing::TestWithParam<RowTextCase>
-{
-};
+{ };
 
 TEST_P(RowTextTest, Formats)
 {
@@ -127,23 +125,26 @@ TEST_P(RowTextTest, Formats)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, RowTextTest,
-    testing::Values(RowTextCase { 1, 0, "Byte_1=  0x0" }, RowTextCase { 1, 5, "Byte_1=  0x5" },
-                    RowTextCase { 1, 9, "Byte_1=  0x9" }, RowTextCase { 1, 10, "Byte_1=  0xA" },
-                    RowTextCase { 1, 15, "Byte_1=  0xF" }, RowTextCase { 1, 16, "Byte_1=  0x10" },
-                    RowTextCase { 1, 31, "Byte_1=  0x1F" }, RowTextCase { 2, 17, "Byte_2=  0x11" },
-                    RowTextCase { 4, 31, "Byte_4=  0x1F" }, RowTextCase { 8, 0, "Byte_8=  0x0" },
-                    RowTextCase { 8, 1, "Byte_8=  0x1" }),
-    [](const testing::TestParamInfo<RowTextCase> &info) {
-        return "Row" + std::to_string(info.param.row) + "Value" + std::to_string(info.param.value);
-    });
+        Values, RowTextTest,
+        testing::Values(RowTextCase { 1, 0, "Byte_1=  0x0" }, RowTextCase { 1, 5, "Byte_1=  0x5" },
+                        RowTextCase { 1, 9, "Byte_1=  0x9" }, RowTextCase { 1, 10, "Byte_1=  0xA" },
+                        RowTextCase { 1, 15, "Byte_1=  0xF" },
+                        RowTextCase { 1, 16, "Byte_1=  0x10" },
+                        RowTextCase { 1, 31, "Byte_1=  0x1F" },
+                        RowTextCase { 2, 17, "Byte_2=  0x11" },
+                        RowTextCase { 4, 31, "Byte_4=  0x1F" },
+                        RowTextCase { 8, 0, "Byte_8=  0x0" }, RowTextCase { 8, 1, "Byte_8=  0x1" }),
+        [](const testing::TestParamInfo<RowTextCase> &info) {
+            return "Row" + std::to_string(info.param.row) + "Value"
+                    + std::to_string(info.param.value);
+        });
 
 TEST(RowTextTest, LetterARows)
 {
     const TSymbolGrid grid = gridFromPattern(kSymbols[0].pattern);
     const char *const expected[]
-        = { "Byte_1=  0xE",  "Byte_2=  0x11", "Byte_3=  0x11", "Byte_4=  0x1F",
-            "Byte_5=  0x11", "Byte_6=  0x11", "Byte_7=  0x11", "Byte_8=  0x0" };
+            = { "Byte_1=  0xE",  "Byte_2=  0x11", "Byte_3=  0x11", "Byte_4=  0x1F",
+                "Byte_5=  0x11", "Byte_6=  0x11", "Byte_7=  0x11", "Byte_8=  0x0" };
     for (int row = 1; row <= 8; ++row)
         EXPECT_EQ(RowText(row, RowValue(grid, row)), expected[row - 1]);
 }
@@ -167,7 +168,7 @@ TEST(SymbolGridTest, NewGridIsDarkAndPixelsAreIndependent)
 TEST(SymbolGridTest, OutOfRangeCellsThrowInsteadOfTouchingMemory)
 {
     const std::pair<int, int> outside[]
-        = { { 0, 0 }, { 9, 0 }, { -1, 2 }, { 1, -1 }, { 1, 5 }, { 8, 5 } };
+            = { { 0, 0 }, { 9, 0 }, { -1, 2 }, { 1, -1 }, { 1, 5 }, { 8, 5 } };
     TSymbolGrid grid;
     for (const auto &[row, column] : outside) {
         SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));

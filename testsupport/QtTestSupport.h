@@ -4,10 +4,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QTest>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -24,10 +24,11 @@ namespace testsupport {
 inline void quietOffscreenWarnings()
 {
     static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
-        if (!msg.contains(QLatin1String("propagateSizeHints")))
-            previous(type, context, msg);
-    });
+    qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
+                if (!msg.contains(QLatin1String("propagateSizeHints")))
+                    previous(type, context, msg);
+            });
 }
 
 // The process's resident set in KiB where the system tells it (Linux); 0 elsewhere.

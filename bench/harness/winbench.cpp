@@ -242,7 +242,8 @@ private:
             const auto now = Clock::now();
             if (ev.type == m_damageEvent + XDamageNotify) {
                 const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(ev);
-                m_damage_log.push_back({ now, { d.area.x, d.area.y, d.area.width, d.area.height } });
+                m_damage_log.push_back(
+                        { now, { d.area.x, d.area.y, d.area.width, d.area.height } });
             } else if (ev.type == CreateNotify) {
                 const XCreateWindowEvent &c = ev.xcreatewindow;
                 m_geometry[c.window] = { c.x, c.y, c.width, c.height };
@@ -271,13 +272,16 @@ private:
 
 // ----- processes --------------------------------------------------------------------
 
-pid_t spawn(const std::vector<std::string> &argv, const std::string &outPath, const std::string &errPath)
+pid_t spawn(const std::vector<std::string> &argv, const std::string &outPath,
+            const std::string &errPath)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -378,8 +382,8 @@ WindowRun runWindow(XServer &screen, const Target &t, const std::string &logDir)
     const XServer::Mapped m = *screen.mapped();
     run.mappedMs = msSince(launch, m.when);
     if (m.rect.w != t.width || m.rect.h != t.height)
-        std::fprintf(stderr, "winbench: %s mapped %dx%d, expected %dx%d\n", t.name.c_str(), m.rect.w,
-                     m.rect.h, t.width, t.height);
+        std::fprintf(stderr, "winbench: %s mapped %dx%d, expected %dx%d\n", t.name.c_str(),
+                     m.rect.w, m.rect.h, t.width, t.height);
     std::optional<Clock::time_point> painted;
     screen.waitFor([&] { return (painted = screen.coveredAt(m.rect, m.when)).has_value(); }, 10000);
     if (painted)
@@ -515,15 +519,22 @@ int main(int argc, char *argv[])
     XServer screen;
 
     // Presses, client coordinates. The first of each list is the unmeasured warm-up.
-    const auto gridCell = [](int c, int r) { return Rect { 22 + 17 * c, 148 + 17 * r, 16, 16 }; };
-    const auto pixelButton = [](int row, int col) { return Rect { 137 - 19 * col, 19 * row, 19, 19 }; };
+    const auto gridCell = [](int c, int r) {
+        return Rect { 22 + 17 * c, 148 + 17 * r, 16, 16 };
+    };
+    const auto pixelButton = [](int row, int col) {
+        return Rect { 137 - 19 * col, 19 * row, 19, 19 };
+    };
     const int measuredPresses = 5;
 
     Target floor { "floor", opt["--floor"], 538, 529, {}, {} };
     for (int i = 0; i <= measuredPresses; ++i)
         floor.presses.push_back(gridCell(0, 0));
 
-    Target rasterim { "Rasterim", opt["--rasterim"], 538, 529,
+    Target rasterim { "Rasterim",
+                      opt["--rasterim"],
+                      538,
+                      529,
                       { gridCell(1, 1), gridCell(3, 2), gridCell(8, 5), gridCell(12, 9),
                         gridCell(5, 13), gridCell(15, 15) },
                       {} };
@@ -544,7 +555,10 @@ int main(int argc, char *argv[])
         s.idle(150);
     };
 
-    Target pixlet { "Pixlet", opt["--pixlet"], 336, 272,
+    Target pixlet { "Pixlet",
+                    opt["--pixlet"],
+                    336,
+                    272,
                     { pixelButton(1, 4), pixelButton(2, 0), pixelButton(4, 2), pixelButton(5, 3),
                       pixelButton(7, 1), pixelButton(8, 4) },
                     {} };
@@ -565,8 +579,9 @@ int main(int argc, char *argv[])
     csv << "round,program,mapped_ms,first_paint_ms,vmhwm_kib,press_ms,vmhwm_after_presses_kib,"
            "unchanged_presses,process_ms\n";
     const auto csvWindow = [&](int round, const std::string &name, const WindowRun &r) {
-        csv << round << ',' << name << ',' << r.mappedMs << ',' << r.firstPaintMs << ',' << r.peakKiB
-            << ',' << r.pressMs << ',' << r.peakAfterPressesKiB << ',' << r.unchangedPresses << ",\n";
+        csv << round << ',' << name << ',' << r.mappedMs << ',' << r.firstPaintMs << ','
+            << r.peakKiB << ',' << r.pressMs << ',' << r.peakAfterPressesKiB << ','
+            << r.unchangedPresses << ",\n";
         if (r.unchangedPresses)
             std::fprintf(stderr, "winbench: round %d, %s: %d press(es) showed no change\n", round,
                          name.c_str(), r.unchangedPresses);
@@ -608,8 +623,10 @@ int main(int argc, char *argv[])
         }
         rows[8].series.add(median(a), median(b));
         std::fprintf(stderr,
-                     "round %d/%d: first paint floor %.0f / Rasterim %.0f ms, floor %.0f / Pixlet %.0f ms\n",
-                     round, rounds, f1.firstPaintMs, r.firstPaintMs, f2.firstPaintMs, p.firstPaintMs);
+                     "round %d/%d: first paint floor %.0f / Rasterim %.0f ms, floor %.0f / Pixlet "
+                     "%.0f ms\n",
+                     round, rounds, f1.firstPaintMs, r.firstPaintMs, f2.firstPaintMs,
+                     p.firstPaintMs);
     }
     csv.close();
 

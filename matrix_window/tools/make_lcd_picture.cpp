@@ -49,7 +49,8 @@ void drawCharacter(int x0, int y0, const std::uint8_t *rows)
     for (int row = 0; row < 7; ++row)
         for (int column = 0; column < 5; ++column) {
             const bool on = rows && (rows[row] >> (4 - column)) & 1;
-            fill(x0 + column * 4, y0 + row * 4, 3, 3, on ? Rgb { 24, 40, 16 } : Rgb { 150, 180, 60 });
+            fill(x0 + column * 4, y0 + row * 4, 3, 3,
+                 on ? Rgb { 24, 40, 16 } : Rgb { 150, 180, 60 });
         }
 }
 
@@ -78,14 +79,14 @@ int main(int argc, char **argv)
         return 2;
     }
     pixels.assign(std::size_t(Width * Scale * Height * Scale), Rgb { 212, 208, 200 });
-    fill(0, 0, Width, Height, { 0, 96, 48 });           // circuit board
-    fill(4, 4, Width - 8, Height - 8, { 30, 30, 30 });  // bezel
+    fill(0, 0, Width, Height, { 0, 96, 48 }); // circuit board
+    fill(4, 4, Width - 8, Height - 8, { 30, 30, 30 }); // bezel
     fill(10, 10, Width - 20, Height - 20, { 160, 190, 70 }); // glass
-    for (int pin = 0; pin < 16; ++pin)                       // header pins along the bottom
+    for (int pin = 0; pin < 16; ++pin) // header pins along the bottom
         fill(24 + pin * 11, Height - 3, 5, 3, { 220, 180, 60 });
 
-    const std::uint8_t *text[] = { Glyphs[0], Glyphs[1], Glyphs[2], Glyphs[0], Glyphs[1],
-                                   nullptr, nullptr, Glyphs[3] };
+    const std::uint8_t *text[] = { Glyphs[0], Glyphs[1], Glyphs[2], Glyphs[0],
+                                   Glyphs[1], nullptr,   nullptr,   Glyphs[3] };
     for (int i = 0; i < 8; ++i) {
         drawCharacter(18 + i * 23, 14, text[i]);
         drawCharacter(18 + i * 23, 44, nullptr);

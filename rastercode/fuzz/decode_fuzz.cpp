@@ -53,7 +53,8 @@ void checkMatrix(const std::vector<std::uint64_t> &values, int mode, const Pictu
 }
 
 // The decoders' own refusals are expected; anything else they throw is a finding.
-template <typename Decode> std::optional<Picture> attempt(Decode decode)
+template<typename Decode>
+std::optional<Picture> attempt(Decode decode)
 {
     try {
         return decode();
