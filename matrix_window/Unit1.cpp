@@ -56,7 +56,7 @@ template<typename... Args>
 auto TForm1::handler(void (TForm1::*method)(Args...))
 {
     return [this, method](Args... args) {
-        runHandler(this, [&] { (this->*method)(std::forward<Args>(args)...); });
+        runHandler<EConvertError>(this, [&] { (this->*method)(std::forward<Args>(args)...); });
     };
 }
 

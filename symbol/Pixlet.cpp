@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "Pixlet.h"
 
+#include "Failure.h"
 #include "PixelButton.h"
 #include "SymbolGrid.h"
 #include "ui_Pixlet.h"
 
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-
-// Resources compiled into a static library are registered explicitly; the
-// macro must be used outside any namespace.
-static void initPixletResources()
-{
-    Q_INIT_RESOURCE(pixlet);
-}
 
 namespace {
 
@@ -43,12 +36,18 @@ QFont formFont()
 
 } // namespace
 
+// Every handler runs inside the failure boundary: whatever it throws is shown in a box and
+// never crosses Qt code.
+auto TPixletForm::handler(void (TPixletForm::*method)())
+{
+    return [this, method] {
+        runHandler(this, [&] { (this->*method)(); });
+    };
+}
+
 TPixletForm::TPixletForm(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TPixletForm>())
 {
-    static const bool resourcesReady = (initPixletResources(), true);
-    Q_UNUSED(resourcesReady);
-
     // The font first, so that the form lays its controls out once, in that font.
     setFont(formFont());
     m_ui->setupUi(this);
@@ -66,10 +65,11 @@ TPixletForm::TPixletForm(QWidget *parent)
     for (const auto &row : m_pixelButtons) {
         for (PixelButton *button : row) {
             button->setGlyphStrip(glyphs);
-            connect(button, &PixelButton::clicked, this, &TPixletForm::SegmentClick);
+            connect(button, &PixelButton::clicked, this, handler(&TPixletForm::SegmentClick));
         }
     }
-    connect(m_ui->CleanSegment, &QPushButton::clicked, this, &TPixletForm::CleanSegmentClick);
+    connect(m_ui->CleanSegment, &QPushButton::clicked, this,
+            handler(&TPixletForm::CleanSegmentClick));
 }
 
 TPixletForm::~TPixletForm() = default;
@@ -131,11 +131,4 @@ void TPixletForm::centreOnScreen()
 {
     if (const QScreen *desktop = screen())
         move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
-}
-
-QString ApplicationTitle(const QString &programPath)
-{
-    // The name ends at its first full stop.
-    const QString name = QFileInfo(programPath).baseName();
-    return name.left(1) + name.mid(1).toLower();
 }

@@ -8,7 +8,6 @@
 
 class PixelButton;
 class QLineEdit;
-class QString;
 
 namespace Ui {
 class TPixletForm;
@@ -42,6 +41,8 @@ private:
     void CleanSegmentClick();
 
     void centreOnScreen();
+    // A slot that runs the handler inside the failure boundary.
+    auto handler(void (TPixletForm::*method)());
 
     std::unique_ptr<Ui::TPixletForm> m_ui;
     // Indexed [row - 1][column]: rows 1..8 top to bottom, column 4 leftmost.
@@ -50,8 +51,3 @@ private:
     std::array<QLineEdit *, kRows> m_rowBoxes {};
     bool m_placed = false;
 };
-
-// The application title for a program file: its name without folder, up to
-// its first full stop, every letter after the first in lower case ("PIXLET.EXE" ->
-// "Pixlet").
-QString ApplicationTitle(const QString &programPath);

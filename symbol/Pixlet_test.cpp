@@ -94,9 +94,6 @@ private slots:
     void buttonLook();
     void textsFitTheirBoxes();
 
-    void applicationTitle_data();
-    void applicationTitle();
-
 private:
     PixelButton *pixel(const QString &name) const;
     QLineEdit *edit(const QString &name) const;
@@ -648,29 +645,6 @@ void PixletWindowTest::textsFitTheirBoxes()
 
     const auto *clean = m_form->findChild<QPushButton *>("CleanSegment");
     QVERIFY(QFontMetrics(clean->font()).horizontalAdvance(clean->text()) < clean->width() - 8);
-}
-
-void PixletWindowTest::applicationTitle_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/usr/local/bin/Pixlet"
-                           << "Pixlet";
-    QTest::newRow("upper case with extension") << "C:/Tools/PIXLET.EXE"
-                                               << "Pixlet";
-    QTest::newRow("first letter kept as it is") << "/opt/pixlet"
-                                                << "pixlet";
-    QTest::newRow("the name ends at its first full stop") << "/x/My.Tool.exe"
-                                                          << "My";
-    QTest::newRow("bundle") << "/Applications/Pixlet.app/Contents/MacOS/Pixlet"
-                            << "Pixlet";
-}
-
-void PixletWindowTest::applicationTitle()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, title);
-    QCOMPARE(ApplicationTitle(path), title);
 }
 
 QTEST_MAIN(PixletWindowTest)

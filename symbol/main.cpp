@@ -1,15 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "Application.h"
 #include "Pixlet.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(ApplicationTitle(QCoreApplication::applicationFilePath()));
-
-    TPixletForm form;
-    form.show();
-    app.exec();
-    return 0;
+    return runWindowProgram<TPixletForm>(argc, argv);
 }

@@ -14,13 +14,18 @@ constexpr qsizetype ShownLines = 8;
 
 } // namespace
 
+QString applicationTitle(const QString &programPath)
+{
+    QString name = QFileInfo(programPath).fileName();
+    name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    return name.left(1) + name.mid(1).toLower();
+}
+
 QString applicationTitle()
 {
     // applicationFilePath() names the running executable itself, a symbolic link to it
     // resolved, not whatever the command line called it.
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
-    return name.left(1) + name.mid(1).toLower();
+    return applicationTitle(QCoreApplication::applicationFilePath());
 }
 
 QString withFullStop(const QString &message)
