@@ -15,7 +15,7 @@ namespace rastercode {
 
 namespace {
 
-// Creating the matrix tells a window how to resize its grid; here there is none.
+// A size as the messages quote it, width first: "5x7".
 std::string sizeText(int width, int height)
 {
     return std::to_string(width) + "x" + std::to_string(height);
