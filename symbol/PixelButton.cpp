@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "PixelButton.h"
 
-#include <QImageReader>
-
 #include <QBitmap>
 #include <QImage>
-#include <QMouseEvent>
+#include <QImageReader>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -16,17 +14,10 @@ constexpr QSize kButtonSize(19, 19);
 
 } // namespace
 
-PixelButton::PixelButton(QWidget *parent) : QWidget(parent)
+PixelButton::PixelButton(QWidget *parent) : QAbstractButton(parent)
 {
+    setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
-}
-
-void PixelButton::setDown(bool down)
-{
-    if (down == m_down)
-        return;
-    m_down = down;
-    update();
 }
 
 void PixelButton::setGlyphStrip(const QPixmap &strip)
@@ -55,20 +46,22 @@ QSize PixelButton::sizeHint() const
     return kButtonSize;
 }
 
+// A held button that is already checked keeps its checked face: pressing
+// shows on an up button only.
 PixelButton::Face PixelButton::currentFace() const
 {
     if (!isEnabled())
         return DisabledFace;
-    if (m_down)
+    if (isChecked())
         return DownFace;
-    if (m_held && m_pointerInside)
+    if (isDown())
         return PressedFace;
     return UpFace;
 }
 
 bool PixelButton::looksPushedIn() const
 {
-    return m_down || (m_held && m_pointerInside);
+    return isChecked() || isDown();
 }
 
 void PixelButton::paintEvent(QPaintEvent *)
@@ -99,50 +92,4 @@ void PixelButton::drawGlyph(QPainter &painter) const
     if (looksPushedIn())
         topLeft += QPoint(1, 1);
     painter.drawPixmap(topLeft, m_glyphStrip, source);
-}
-
-void PixelButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_held = true;
-    m_pointerInside = true;
-    update();
-}
-
-void PixelButton::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_held || !(event->buttons() & Qt::LeftButton))
-        return;
-    const bool inside = rect().contains(event->position().toPoint());
-    if (inside == m_pointerInside)
-        return;
-    m_pointerInside = inside;
-    update();
-}
-
-void PixelButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_held) {
-        event->ignore();
-        return;
-    }
-    m_held = false;
-    m_pointerInside = false;
-    if (!rect().contains(event->position().toPoint())) {
-        update();
-        return;
-    }
-    m_down = !m_down;
-    update();
-    emit clicked();
-}
-
-// The second press of a double-click arrives as a double-click event; it
-// must press the button like any other press, or the second click is lost.
-void PixelButton::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    mousePressEvent(event);
 }

@@ -165,7 +165,7 @@ QString PixletStormTest::check()
     TSymbolGrid grid;
     for (int row = 1; row <= 8; ++row)
         for (int column = 0; column < 5; ++column) {
-            if (pixel(row, column)->isDown() != m_lit[row - 1][column])
+            if (pixel(row, column)->isChecked() != m_lit[row - 1][column])
                 return QString("Byte%1_%2 is %3")
                         .arg(row)
                         .arg(column)

@@ -171,7 +171,7 @@ void PixletWindowTest::startsWithInitialTextsAndAllPixelsUp()
     const QImage shot = m_form->grab().toImage();
     for (const QString &name : pixelButtonNames()) {
         const PixelButton *button = pixel(name);
-        QVERIFY2(!button->isDown(), qPrintable(name));
+        QVERIFY2(!button->isChecked(), qPrintable(name));
         const QPoint centre = button->geometry().center();
         QVERIFY2(shot.pixelColor(centre) == kCyan, qPrintable(name));
     }
@@ -366,7 +366,7 @@ void PixletWindowTest::clicksRewriteAllBoxes()
     // A button is down exactly when it was clicked an odd number of times;
     // no click ever changes another button.
     for (const QString &name : pixelButtonNames())
-        QVERIFY2(pixel(name)->isDown() == (clicks.count(name) % 2 == 1), qPrintable(name));
+        QVERIFY2(pixel(name)->isChecked() == (clicks.count(name) % 2 == 1), qPrintable(name));
 }
 
 void PixletWindowTest::clearAtStartWritesAllOffTexts()
@@ -380,7 +380,7 @@ void PixletWindowTest::clearAtStartWritesAllOffTexts()
 void PixletWindowTest::clearReleasesEveryPixelWithoutClicks()
 {
     drawLetterA();
-    QVERIFY(pixel("Byte4_2")->isDown());
+    QVERIFY(pixel("Byte4_2")->isChecked());
 
     // Releasing by code must not fire the pixels' clicks: each would run a
     // recompute of its own.
@@ -392,7 +392,7 @@ void PixletWindowTest::clearReleasesEveryPixelWithoutClicks()
     QTest::mouseClick(m_form->findChild<QPushButton *>("CleanSegment"), Qt::LeftButton);
 
     for (const QString &name : pixelButtonNames())
-        QVERIFY2(!pixel(name)->isDown(), qPrintable(name));
+        QVERIFY2(!pixel(name)->isChecked(), qPrintable(name));
     for (const auto &spy : spies)
         QCOMPARE(spy->count(), 0);
     QCOMPARE(rowTexts(), kAllOffRowTexts);
@@ -420,8 +420,8 @@ void PixletWindowTest::pressReleasedOutsideChangesNothing()
 
     QCOMPARE(clicks.count(), 0);
     QCOMPARE(neighbourClicks.count(), 0);
-    QVERIFY(!button->isDown());
-    QVERIFY(!neighbour->isDown());
+    QVERIFY(!button->isChecked());
+    QVERIFY(!neighbour->isChecked());
     QCOMPARE(rowTexts(), kInitialRowTexts);
     QCOMPARE(edit("BytesMassive")->text(), QString("Symbol[8]={"));
 }
@@ -436,7 +436,7 @@ void PixletWindowTest::otherMouseButtonsDoNothing()
         QTest::mouseRelease(button, other, {}, button->rect().center());
     }
     QCOMPARE(clicks.count(), 0);
-    QVERIFY(!button->isDown());
+    QVERIFY(!button->isChecked());
     QCOMPARE(rowTexts(), kInitialRowTexts);
 }
 
@@ -453,13 +453,13 @@ void PixletWindowTest::doubleClickIsTwoClicks()
     PixelButton *button = pixel("Byte2_1");
     if (downBefore)
         clickPixel("Byte2_1");
-    QCOMPARE(button->isDown(), downBefore);
+    QCOMPARE(button->isChecked(), downBefore);
     QSignalSpy clicks(button, &PixelButton::clicked);
 
     QTest::mouseDClick(button, Qt::LeftButton, {}, button->rect().center());
 
     QCOMPARE(clicks.count(), 2);
-    QCOMPARE(button->isDown(), downBefore);
+    QCOMPARE(button->isChecked(), downBefore);
     // Texts were recomputed, so they are the computed ones, not the initial.
     QCOMPARE(edit("ByteShow_2")->text(), QString(downBefore ? "Byte_2=  0x2" : "Byte_2=  0x0"));
 }
@@ -599,7 +599,7 @@ void PixletWindowTest::buttonLook()
 
     PixelButton *button = pixel("Byte5_2");
     events.simulate(button);
-    QCOMPARE(button->isDown(), down);
+    QCOMPARE(button->isChecked(), down);
 
     const QImage face = button->grab().toImage();
     QCOMPARE(face.size(), QSize(19, 19));
@@ -637,7 +637,7 @@ void PixletWindowTest::textsFitTheirBoxes()
     QVERIFY2(showsAll(edit("BytesMassive")), qPrintable(edit("BytesMassive")->text()));
 
     for (const QString &name : pixelButtonNames()) {
-        if (!pixel(name)->isDown())
+        if (!pixel(name)->isChecked())
             clickPixel(name);
     }
     for (int row = 1; row <= 8; ++row) {
