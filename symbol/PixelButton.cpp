@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "PixelButton.h"
 
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QImage>
 #include <QImageReader>
@@ -12,10 +13,64 @@ namespace {
 // The size the form gives every pixel button.
 constexpr QSize kButtonSize(19, 19);
 
+// What assistive technology sees of a pixel button: what Qt gives a checkable
+// button (a check box with its checked and pressed states, named by its accessible
+// name), except its action. Qt's toggles the button from code, which emits no
+// clicked(), so the pixel would change and the texts not; here the action is a
+// click, as the user's own.
+class AccessiblePixelButton : public QAccessibleWidget
+{
+public:
+    explicit AccessiblePixelButton(PixelButton *button)
+        : QAccessibleWidget(button, QAccessible::CheckBox)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == toggleAction() || actionName == pressAction()) {
+            if (widget()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    PixelButton *button() const { return static_cast<PixelButton *>(widget()); }
+};
+
+QAccessibleInterface *accessiblePixelButton(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(PixelButton::staticMetaObject.className())
+        && object->isWidgetType())
+        return new AccessiblePixelButton(static_cast<PixelButton *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 PixelButton::PixelButton(QWidget *parent) : QAbstractButton(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessiblePixelButton), true);
+    Q_UNUSED(factoryInstalled);
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
 }

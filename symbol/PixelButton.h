@@ -17,6 +17,8 @@
 //
 // The button never takes keyboard focus, so Space and the other keys never
 // reach it; it has no text and so no shortcut. Auto-repeat stays off.
+// To assistive technology it is a check box named by its accessible name,
+// whose toggle action clicks it as the mouse does.
 //
 // The face is one image of a four-image glyph strip (up, disabled, pressed,
 // down), drawn centred on a classic bevel that looks pushed in while the
