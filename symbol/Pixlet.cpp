@@ -31,12 +31,13 @@ const QString kGlyphStrip = QStringLiteral(":/pixlet/pixel_glyphs.bmp");
 
 // The form's font is Tahoma at 11 pixels (8 points at 96 dpi). Designer
 // stores only a point size and one family, so the font is set here. Where
-// Tahoma is missing, as on most Linux systems, DejaVu Sans stands in,
-// narrowed to about Tahoma's width: semi-condensed first (Qt narrows
-// the regular face where no such face is installed), condensed where that
-// is still too wide. Which of them the boxes can show whole depends on the
-// faces installed and their hinting at the screen's scale, so chooseFont()
-// measures rather than assumes; a smaller size only where no width fits.
+// Tahoma is missing, as on most Linux systems, DejaVu Sans Condensed stands
+// in (Qt narrows the regular face where the condensed one is not installed).
+// Semi-condensed would be nearer Tahoma's width, but the longest array text
+// measures 327 pixels in it against the box's 310. Whether a face shows the
+// texts whole depends on the faces installed and their hinting at the
+// screen's scale, so chooseFont() measures rather than assumes and takes a
+// smaller size only where 11 pixels do not fit.
 QFont candidateFont(const QString &family, QFont::Stretch stretch, int pixelSize)
 {
     QFont font(family);
@@ -56,8 +57,7 @@ QList<QFont> candidateFonts()
     for (const int pixelSize : { 11, 10, 9 }) {
         if (tahoma)
             fonts << candidateFont(QStringLiteral("Tahoma"), QFont::AnyStretch, pixelSize);
-        for (const QFont::Stretch stretch : { QFont::SemiCondensed, QFont::Condensed })
-            fonts << candidateFont(QStringLiteral("DejaVu Sans"), stretch, pixelSize);
+        fonts << candidateFont(QStringLiteral("DejaVu Sans"), QFont::Condensed, pixelSize);
     }
     return fonts;
 }
@@ -126,7 +126,8 @@ TPixletForm::TPixletForm(QWidget *parent)
     Q_UNUSED(resourcesReady);
 
     // The preferred font first, so that the form lays its controls out once
-    // in it unless the measuring below finds it too wide.
+    // in it unless the measuring below finds it too wide (and loads one font
+    // engine, not two).
     setFont(candidateFonts().constFirst());
     m_ui->setupUi(this);
     // A fixed dialog-like frame: system menu and close box, nothing to
