@@ -168,8 +168,8 @@ void TPixletForm::FormCreate()
             m_pixelGroup->addButton(button, pixelBit(row, column));
         }
     }
-    FindControl<QLineEdit>(*this, QStringLiteral("BytesMassive"));
-    FindControl<QPushButton>(*this, QStringLiteral("CleanSegment"));
+    // BytesMassive and CleanSegment are used through the form class, which
+    // does not compile without them.
 }
 
 // The first candidate in which the widest texts the program writes show
