@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -109,6 +110,27 @@ bool StringGrid::isFocusedGrid() const
     return window()->focusWidget() == this;
 }
 
+void StringGrid::followWindowFocus()
+{
+    QWindow *handle = window()->windowHandle();
+    if (handle == m_focusWindow)
+        return;
+    if (m_focusWindow)
+        disconnect(m_focusWindow, nullptr, this, nullptr);
+    m_focusWindow = handle;
+    if (handle)
+        connect(handle, &QWindow::focusObjectChanged, this, &StringGrid::focusedLookChanged);
+}
+
+void StringGrid::focusedLookChanged()
+{
+    const bool focused = isFocusedGrid();
+    if (focused == m_focusedLook)
+        return;
+    m_focusedLook = focused;
+    updateCells(QRect(m_current, QSize(1, 1)));
+}
+
 void StringGrid::setColCount(int count)
 {
     count = std::max(1, count);
@@ -150,6 +172,15 @@ void StringGrid::moveCurrent(QPoint target, bool extendSelection)
     updateCells(QRect(m_current, QSize(1, 1)));
     updateSelectionChange(before, selection());
     ensureCurrentVisible();
+    if (old != m_current)
+        emit currentCellChanged(m_current.x(), m_current.y());
+}
+
+void StringGrid::cellTextChanged(int column, int row)
+{
+    if (column < 0 || column >= m_colCount || row < 0 || row >= m_rowCount)
+        return;
+    updateCells(QRect(column, row, 1, 1));
 }
 
 void StringGrid::moveAndClick(QPoint target, bool extendSelection)
@@ -222,6 +253,8 @@ bool StringGrid::event(QEvent *event)
     // no longer needed stay until the event loop comes round again.
     if (event->type() == QEvent::Resize)
         updateScrollBars();
+    else if (event->type() == QEvent::Show)
+        followWindowFocus();
     return QAbstractScrollArea::event(event);
 }
 
@@ -483,11 +516,11 @@ void StringGrid::wheelEvent(QWheelEvent *event)
 void StringGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    updateCells(QRect(m_current, QSize(1, 1)));
+    focusedLookChanged();
 }
 
 void StringGrid::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    updateCells(QRect(m_current, QSize(1, 1)));
+    focusedLookChanged();
 }

@@ -70,6 +70,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
                                  QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                                  QStringLiteral("DejaVu Sans") });
     ui->setupUi(this);
+    m_matrix.setView(this);
     // The form's designed place: a form file keeps only the size of a top-level window.
     move(DesignedPlace);
     ui->Image1->setPixmap(designedPicture(devicePixelRatioF()));
@@ -224,6 +225,11 @@ void TForm1::Btn_HelpClick()
         box.move(available.center() - box.rect().center());
     }
     box.exec();
+}
+
+void TForm1::cellChanged(std::int32_t column, std::int32_t row)
+{
+    ui->StringGrid1->cellTextChanged(column, row);
 }
 
 void TForm1::setColumnCount(std::int32_t count)

@@ -41,6 +41,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void cellChanged(std::int32_t column, std::int32_t row) override;
     void setColumnCount(std::int32_t count) override;
     void setWidthText(const std::string &text) override;
     void setRowCount(std::int32_t count) override;

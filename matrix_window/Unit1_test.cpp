@@ -6,6 +6,7 @@
 #include "Unit1.h"
 
 #include "QtTestSupport.h"
+#include "ShownPixels.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -74,6 +75,8 @@ private slots:
 
     void recreationMovesTheCurrentCellIntoRange();
     void recreationAtTheSameSizeKeepsTheSelection();
+    void recreationAtTheSameSizeShowsEveryCellWhite();
+    void focusTakenInABackgroundWindowShowsAtOnce();
     void aTallerGridTakesAPressAtOnce();
 
     void arrayTextOfEachMode_data();
@@ -774,6 +777,57 @@ void RasterimWindowTest::recreationAtTheSameSizeKeepsTheSelection()
     QCOMPARE(grid()->currentCell(), QPoint(1, 1));
     QCOMPARE(grid()->anchorCell(), QPoint(3, 4));
     QVERIFY(onCells().empty());
+}
+
+// Fault: the clicked cell stayed black after Create_SG at the same size had cleared it,
+// because the grid repainted only where its own state (current cell, selection) changed
+// and never heard of the core's writes. Checked on the pixels the window shows, which a
+// fresh grab() of the grid would paint correctly either way.
+void RasterimWindowTest::recreationAtTheSameSizeShowsEveryCellWhite()
+{
+    create("5", "7");
+    press({ 1, 2 });
+    for (const Cell &over : { Cell { 2, 2 }, Cell { 2, 3 }, Cell { 3, 3 } })
+        QTest::mouseMove(grid()->viewport(), centre(over));
+    release({ 3, 3 });
+    QCOMPARE(onCells(), std::set<Cell>({ { 1, 2 } }));
+    QCOMPARE(testsupport::shownPixels(grid()->viewport())
+                     .pixelColor(grid()->cellRect({ 1, 2 }).topLeft() + QPoint(1, 1)),
+             QColor(0, 0, 0));
+
+    click("Create_SG");
+    QVERIFY(onCells().empty());
+    const QImage shown = testsupport::shownPixels(grid()->viewport());
+    QCOMPARE(shown.devicePixelRatio(), 1.0);
+    for (int c = 0; c < 5; ++c) {
+        for (int r = 0; r < 7; ++r) {
+            const QRect rect = grid()->cellRect({ c, r });
+            // Inside the lime ring and above the digit's box: the fill alone.
+            for (const QPoint at : { QPoint(1, 1), QPoint(14, 1), QPoint(1, 14) })
+                QVERIFY2(shown.pixelColor(rect.topLeft() + at) == QColor(255, 255, 255),
+                         qPrintable(QString("cell %1,%2").arg(c).arg(r)));
+        }
+    }
+}
+
+// Fault: a press on the grid of a window in the background makes the grid the window's
+// focus control without a focus event, so the current cell kept its unfocused look (no
+// dotted frame) until something else repainted it.
+void RasterimWindowTest::focusTakenInABackgroundWindowShowsAtOnce()
+{
+    create("5", "7");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!m_form->isActiveWindow());
+    press({ 0, 0 }, Qt::ShiftModifier); // the current cell stays, only the focus moves
+    release({ 0, 0 });
+    QCOMPARE(m_form->focusWidget(), grid());
+    const QImage shown = testsupport::shownPixels(grid()->viewport(), grid()->cellRect({ 0, 0 }));
+    int dots = 0;
+    for (int x = 0; x < 16; ++x)
+        dots += shown.pixelColor(x, 0) == QColor(255, 0, 255); // lime, inverted
+    QCOMPARE(dots, 8);
 }
 
 // Fault: the scroll area chose its bars from the old size as it handled the resize, so a
