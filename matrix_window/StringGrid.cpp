@@ -318,10 +318,11 @@ void StringGrid::drawGridLines(QPainter &painter, const QRect &dirty)
 void StringGrid::drawFocusRect(QPainter &painter, const QRect &rect)
 {
     // A dotted frame along the inner edge, drawn by inverting every other pixel.
-    QPolygon dots;
+    // Each dot fills its whole pixel, which stays one pixel at any scale.
+    QList<QRect> dots;
     const auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0)
-            dots << QPoint(x, y);
+            dots << QRect(x, y, 1, 1);
     };
     for (int x = rect.left(); x <= rect.right(); ++x) {
         dot(x, rect.top());
@@ -332,8 +333,9 @@ void StringGrid::drawFocusRect(QPainter &painter, const QRect &rect)
         dot(rect.right(), y);
     }
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(Qt::white);
-    painter.drawPoints(dots);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRects(dots);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

@@ -45,6 +45,19 @@ QString fromStd(const std::string &text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// Where a frame of the given size goes: at the designed place where it fits the screen's
+// available area there, otherwise moved the least that brings it whole onto that area;
+// a frame larger than the area goes to its top or left edge, so that the title bar and
+// the controls' top-left stay reachable.
+QPoint placeOnScreen(QPoint designed, QSize frame, const QRect &available)
+{
+    const auto place = [](int at, int size, int first, int extent) {
+        return std::max(first, std::min(at, first + extent - size));
+    };
+    return { place(designed.x(), frame.width(), available.left(), available.width()),
+             place(designed.y(), frame.height(), available.top(), available.height()) };
+}
+
 int clampToWidgetSize(std::int64_t pixels)
 {
     return int(std::clamp<std::int64_t>(pixels, 0, QWIDGETSIZE_MAX));
@@ -97,6 +110,22 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Placed once, as the window first shows: its frame is known from then on.
+    if (m_placed)
+        return;
+    m_placed = true;
+    const QScreen *screen = QGuiApplication::screenAt(DesignedPlace);
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    // A window's place is that of its frame.
+    move(placeOnScreen(DesignedPlace, frameGeometry().size(), screen->availableGeometry()));
+}
 
 int TForm1::modeIndex() const
 {
@@ -165,9 +194,11 @@ void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect, StringGr
     }
     Canvas.fillRect(Rect, fill);
     if (State & StringGrid::Selected) {
-        Canvas.setPen(SelectedFrame);
-        Canvas.setBrush(fill);
-        Canvas.drawRect(Rect.adjusted(0, 0, -1, -1));
+        // A rectangle outlined in lime, 1 pixel wide, and filled with the fill colour,
+        // made of two fills: a pen's outline straddles pixel edges once scaled, leaving
+        // gaps and corners out; the fills cover exactly the outermost pixels at any scale.
+        Canvas.fillRect(Rect, SelectedFrame);
+        Canvas.fillRect(Rect.adjusted(1, 1, -1, -1), fill);
     }
     if (text && !text->empty()) {
         // Centred at the top of the rectangle moved 2 pixels right and down, clipped to it,
@@ -179,7 +210,10 @@ void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect, StringGr
         const QRect box(textRect.left() + (textRect.width() - size.width()) / 2, textRect.top(),
                         size.width(), size.height());
         Canvas.setClipRect(textRect);
-        Canvas.fillRect(box, fill);
+        // At scale 1 the box ends above the ring's bottom line and left of its right one;
+        // scaled, the text's box can round into them. Kept inside the ring it covers
+        // what it covers at scale 1, and the ring and the focus frame stay whole.
+        Canvas.fillRect(box.intersected(Rect.adjusted(1, 1, -1, -1)), fill);
         Canvas.setPen(fontColour);
         Canvas.drawStaticText(box.topLeft(), shown);
     }
