@@ -100,6 +100,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     connect(ui->StringGrid1, &StringGrid::selectCell, this,
             handler(&TForm1::StringGrid1SelectCell));
     connect(ui->StringGrid1, &StringGrid::clicked, this, handler(&TForm1::StringGrid1Click));
+    connect(ui->StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     // Drawing never shows a box: the handler catches what it can fail on itself.
     connect(ui->StringGrid1, &StringGrid::drawCell, this, &TForm1::StringGrid1DrawCell);
     connect(ui->Create_Mass, &QPushButton::clicked, this, handler(&TForm1::Create_MassClick));
@@ -266,6 +267,19 @@ void TForm1::cellChanged(std::int32_t column, std::int32_t row)
     ui->StringGrid1->cellTextChanged(column, row);
 }
 
+void TForm1::showCurrentCell()
+{
+    // In a window smaller than its controls the form scrolls to the cell that keys or the
+    // wheel made current, as it scrolls to a control that Tab reaches.
+    const StringGrid *grid = ui->StringGrid1;
+    if (!grid->isVisible())
+        return;
+    const QRect cell = grid->cellRect(grid->currentCell());
+    const QPoint centre = grid->viewport()->mapTo(ui->ClientArea, cell.center());
+    ui->ClientScroll->ensureVisible(centre.x(), centre.y(), cell.width() / 2 + 1,
+                                    cell.height() / 2 + 1);
+}
+
 void TForm1::setColumnCount(std::int32_t count)
 {
     ui->StringGrid1->setColCount(count);
@@ -274,6 +288,7 @@ void TForm1::setColumnCount(std::int32_t count)
 void TForm1::setWidthText(const std::string &text)
 {
     ui->Horizont_N->setText(fromStd(text));
+    ui->Horizont_N->setCursorPosition(0); // shown from its first character
 }
 
 void TForm1::setRowCount(std::int32_t count)
@@ -284,6 +299,7 @@ void TForm1::setRowCount(std::int32_t count)
 void TForm1::setHeightText(const std::string &text)
 {
     ui->Vertical_N->setText(fromStd(text));
+    ui->Vertical_N->setCursorPosition(0);
 }
 
 void TForm1::setGridHeight(std::int64_t pixels)

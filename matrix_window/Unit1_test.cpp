@@ -78,6 +78,9 @@ private slots:
     void recreationAtTheSameSizeShowsEveryCellWhite();
     void focusTakenInABackgroundWindowShowsAtOnce();
     void aTallerGridTakesAPressAtOnce();
+    void theFormFollowsTheCurrentCell_data();
+    void theFormFollowsTheCurrentCell();
+    void correctedSizeTextsShowFromTheirStart();
 
     void arrayTextOfEachMode_data();
     void arrayTextOfEachMode();
@@ -842,6 +845,79 @@ void RasterimWindowTest::aTallerGridTakesAPressAtOnce()
     QTest::mousePress(m_form->windowHandle(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(m_form->windowHandle(), Qt::LeftButton, {}, at);
     QCOMPARE(onCells(), std::set<Cell>({ { 0, 9 } }));
+}
+
+void RasterimWindowTest::theFormFollowsTheCurrentCell_data()
+{
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QPoint>("current");
+    const auto keys = [](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> list) {
+        QTestEventList events;
+        for (const auto &[key, mods] : list)
+            events.addKeyClick(key, mods);
+        return events;
+    };
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Ctrl+End") << keys({ { Qt::Key_End, Qt::ControlModifier } }) << QPoint(15, 15);
+    QTest::newRow("Ctrl+End, Left, Up") << keys(
+            { { Qt::Key_End, Qt::ControlModifier }, { Qt::Key_Left, none }, { Qt::Key_Up, none } })
+                                        << QPoint(14, 14);
+    QTest::newRow("Ctrl+End, Home")
+            << keys({ { Qt::Key_End, Qt::ControlModifier }, { Qt::Key_Home, none } })
+            << QPoint(0, 15);
+    QTest::newRow("Ctrl+End, Ctrl+Home")
+            << keys({ { Qt::Key_End, Qt::ControlModifier }, { Qt::Key_Home, Qt::ControlModifier } })
+            << QPoint(0, 0);
+    QTest::newRow("Page Down, End")
+            << keys({ { Qt::Key_PageDown, none }, { Qt::Key_End, none } }) << QPoint(15, 15);
+    QTest::newRow("Shift+Ctrl+End")
+            << keys({ { Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier } }) << QPoint(15, 15);
+}
+
+// Keys moved the current cell far outside the visible part of a small window, and the
+// user had to scroll to find it.
+void RasterimWindowTest::theFormFollowsTheCurrentCell()
+{
+    QFETCH(QTestEventList, keys);
+    QFETCH(QPoint, current);
+    m_form->resize(220, 160);
+    create("16", "16");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // from Create_SG to the grid
+    QCOMPARE(QApplication::focusWidget(), grid());
+    keys.simulate(grid());
+    QCOMPARE(grid()->currentCell(), current);
+    auto *scroll = m_form->findChild<QScrollArea *>("ClientScroll");
+    QVERIFY(scroll);
+    const QRect cell = grid()->cellRect(current);
+    const QRect seen(grid()->viewport()->mapTo(scroll->viewport(), cell.topLeft()), cell.size());
+    QVERIFY2(scroll->viewport()->rect().contains(seen),
+             qPrintable(QString("cell at %1,%2 in a %3x%4 view")
+                                .arg(seen.x())
+                                .arg(seen.y())
+                                .arg(scroll->viewport()->width())
+                                .arg(scroll->viewport()->height())));
+
+    // At the designed size the whole grid is in view and nothing scrolls.
+    m_form->resize(538, 529);
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    keys.simulate(grid());
+    QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+}
+
+// A size box whose text the program corrects shows it from its first character.
+void RasterimWindowTest::correctedSizeTextsShowFromTheirStart()
+{
+    for (const char *name : { "Horizont_N", "Vertical_N" }) {
+        edit(name)->setFocus();
+        QTest::keyClick(edit(name), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit(name), QStringLiteral("+000000000000000000000000020"));
+    }
+    click("Create_SG");
+    for (const char *name : { "Horizont_N", "Vertical_N" }) {
+        QCOMPARE(edit(name)->text(), QStringLiteral("16"));
+        QCOMPARE(edit(name)->cursorPosition(), 0);
+    }
 }
 
 void RasterimWindowTest::arrayTextOfEachMode_data()
