@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -54,8 +55,15 @@ public:
     int col() const { return m_current.x(); }
     int row() const { return m_current.y(); }
 
-    // The text shown in a cell changed: the cell is drawn anew.
+    // The text shown in a cell changed: the cell is drawn anew, and assistive technology
+    // hears of its new name.
     void cellTextChanged(int column, int row);
+    // Where the grid reads a cell's text for assistive technology (drawing is the
+    // drawCell() handler's); without it every cell reads empty.
+    void setCellTextSource(std::function<QString(int col, int row)> source);
+    QString cellText(int column, int row) const;
+    // The current cell drawn focused: the grid is its window's focus control.
+    bool isFocusedGrid() const;
 
     QRect cellRect(QPoint cell) const; // viewport coordinates
     std::optional<QPoint> cellAt(QPoint viewportPos) const;
@@ -86,7 +94,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    bool isFocusedGrid() const;
+    void notifyAccessibleCell(QPoint cell, int event);
     void followWindowFocus();
     void focusedLookChanged();
     bool isSecondPressOfDoubleClick(const QMouseEvent *event);
@@ -120,6 +128,7 @@ private:
     // the background can change without focus events; its window tells of it.
     bool m_focusedLook = false;
     QPointer<QWindow> m_focusWindow;
+    std::function<QString(int, int)> m_cellText;
 
     // The last press, to tell the second press of a double-click from a new one.
     struct Press

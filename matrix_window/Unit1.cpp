@@ -84,6 +84,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
                                  QStringLiteral("DejaVu Sans") });
     ui->setupUi(this);
     m_matrix.setView(this);
+    ui->StringGrid1->setCellTextSource(
+            [this](int column, int row) { return fromStd(m_matrix.cell(column, row)); });
     // The form's designed place: a form file keeps only the size of a top-level window.
     move(DesignedPlace);
     ui->Image1->setPixmap(designedPicture(devicePixelRatioF()));

@@ -8,6 +8,7 @@
 #include "QtTestSupport.h"
 #include "ShownPixels.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -89,6 +91,7 @@ private slots:
     void aboutBox();
 
     void cellDrawing();
+    void gridIsAnAccessibleTable();
     void aClickRepaintsOnlyTheCellsThatChange();
     void editBoxesTakeLongTexts();
     void hostileSizes_data();
@@ -1054,6 +1057,105 @@ void RasterimWindowTest::cellDrawing()
         for (int x = 19; x < 32; ++x)
             light += image.pixelColor(x, y).lightness() > 128;
     QVERIFY(light > 5);
+}
+
+namespace {
+
+// What assistive technology hears: events as (type, column, row), -1 for the table itself.
+struct AccessibleEvent
+{
+    QAccessible::Event type;
+    int column, row;
+    bool operator==(const AccessibleEvent &) const = default;
+};
+QList<AccessibleEvent> accessibleEvents;
+
+void recordAccessibleEvent(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    QAccessibleTableCellInterface *cell = iface ? iface->tableCellInterface() : nullptr;
+    accessibleEvents << AccessibleEvent { event->type(), cell ? cell->columnIndex() : -1,
+                                          cell ? cell->rowIndex() : -1 };
+}
+
+} // namespace
+
+void RasterimWindowTest::gridIsAnAccessibleTable()
+{
+    const QAccessible::UpdateHandler previous
+            = QAccessible::installUpdateHandler(recordAccessibleEvent);
+    const auto restore = qScopeGuard([&] { QAccessible::installUpdateHandler(previous); });
+    accessibleEvents.clear();
+
+    create("5", "7");
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid());
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Матрица"));
+    QCOMPARE(table->tableInterface()->columnCount(), 5);
+    QCOMPARE(table->tableInterface()->rowCount(), 7);
+    QCOMPARE(table->childCount(), 35);
+
+    const auto cell = [&](int column, int row) {
+        return table->tableInterface()->cellAt(row, column);
+    };
+    struct Expected
+    {
+        int column, row;
+        const char *name;
+        bool selected, focused;
+    };
+    const auto check = [&](std::initializer_list<Expected> cells) {
+        for (const Expected &e : cells) {
+            QAccessibleInterface *c = cell(e.column, e.row);
+            const QString where = QString("cell %1,%2").arg(e.column).arg(e.row);
+            QVERIFY2(c && c->tableCellInterface(), qPrintable(where));
+            QCOMPARE(c->role(), QAccessible::Cell);
+            QCOMPARE(c->text(QAccessible::Name), QString(e.name));
+            QCOMPARE(c->tableCellInterface()->columnIndex(), e.column);
+            QCOMPARE(c->tableCellInterface()->rowIndex(), e.row);
+            QVERIFY2(c->state().selected == e.selected, qPrintable(where));
+            QVERIFY2(c->state().focused == e.focused, qPrintable(where));
+            QCOMPARE(c->parent(), table);
+            QCOMPARE(table->indexOfChild(c),
+                     e.row * table->tableInterface()->columnCount() + e.column);
+        }
+    };
+
+    // The focus on Create_SG: (0, 0) selected, not focused.
+    check({ { 0, 0, "0", true, false }, { 1, 2, "0", false, false } });
+    accessibleEvents.clear();
+    clickCell({ 1, 2 });
+    check({ { 0, 0, "0", false, false }, { 1, 2, "1", true, true } });
+    // Qt hands notices on only while assistive technology is active, which needs a
+    // platform with a bridge (xcb with AT-SPI): checked there, skipped offscreen.
+    const bool heard = QAccessible::isActive();
+    if (heard) {
+        QVERIFY(accessibleEvents.contains(AccessibleEvent { QAccessible::NameChanged, 1, 2 }));
+        QVERIFY(accessibleEvents.contains(AccessibleEvent { QAccessible::Focus, 1, 2 }));
+    }
+    QCOMPARE(table->focusChild(), cell(1, 2));
+
+    accessibleEvents.clear();
+    QTest::keyClick(grid(), Qt::Key_Right);
+    check({ { 1, 2, "1", false, false }, { 2, 2, "1", true, true } });
+    if (heard) {
+        QCOMPARE(accessibleEvents.count(AccessibleEvent { QAccessible::Focus, 2, 2 }), 1);
+        QVERIFY(accessibleEvents.contains(AccessibleEvent { QAccessible::NameChanged, 2, 2 }));
+    }
+
+    // Re-creation clears the cells and their names follow.
+    accessibleEvents.clear();
+    click("Create_SG");
+    check({ { 1, 2, "0", false, false }, { 2, 2, "0", true, false } });
+    if (heard)
+        QVERIFY(accessibleEvents.contains(AccessibleEvent { QAccessible::NameChanged, 2, 2 }));
+
+    create("3", "2");
+    QCOMPARE(table->tableInterface()->columnCount(), 3);
+    QCOMPARE(table->tableInterface()->rowCount(), 2);
+    QCOMPARE(cell(4, 4), nullptr);
+    check({ { 2, 1, "0", true, false } });
 }
 
 // Collects what the grid repaints.
