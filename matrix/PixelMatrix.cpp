@@ -21,7 +21,7 @@ int hexDigit(char c)
     return -1;
 }
 
-const std::string &emptyText()
+const std::string &emptyText() noexcept
 {
     static const std::string empty;
     return empty;
@@ -102,7 +102,7 @@ bool TPixelMatrix::inRange(std::int64_t column, std::int64_t row)
     return column >= 0 && column < MaxSize && row >= 0 && row < MaxSize;
 }
 
-const std::string &TPixelMatrix::cell(std::int64_t column, std::int64_t row) const
+const std::string &TPixelMatrix::cell(std::int64_t column, std::int64_t row) const noexcept
 {
     if (!inRange(column, row))
         return emptyText();

@@ -82,7 +82,7 @@ public:
     // operation made it. It must outlive the matrix or be detached (nullptr) first.
     void setView(MatrixView *view) { m_view = view; }
 
-    const std::string &cell(std::int64_t column, std::int64_t row) const;
+    const std::string &cell(std::int64_t column, std::int64_t row) const noexcept;
     // The one way a cell's text is written.
     void setCell(std::int64_t column, std::int64_t row, std::string text);
 

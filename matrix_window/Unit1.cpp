@@ -184,17 +184,13 @@ void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect, StringGr
     // The grid hands over the font colour for this cell as the painter's pen.
     const QColor fontColour = Canvas.pen().color();
     QColor fill = CellOff;
-    const std::string *text = nullptr;
-    try {
-        text = &m_matrix.cell(ACol, ARow);
-        // Byte-wise unsigned comparison: "1" sorts after "0", "" and "0" before "1".
-        if (text->compare("0") > 0)
-            fill = CellOn;
-        if (text->compare("1") < 0)
-            fill = CellOff;
-    } catch (...) {
-        // Draw with the fill chosen so far.
-    }
+    // Reading a cell never fails: one outside the matrix reads as the empty text.
+    const std::string &text = m_matrix.cell(ACol, ARow);
+    // Byte-wise unsigned comparison: "1" sorts after "0", "" and "0" before "1".
+    if (text.compare("0") > 0)
+        fill = CellOn;
+    if (text.compare("1") < 0)
+        fill = CellOff;
     Canvas.fillRect(Rect, fill);
     if (State & StringGrid::Selected) {
         // A rectangle outlined in lime, 1 pixel wide, and filled with the fill colour,
@@ -203,12 +199,12 @@ void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect, StringGr
         Canvas.fillRect(Rect, SelectedFrame);
         Canvas.fillRect(Rect.adjusted(1, 1, -1, -1), fill);
     }
-    if (text && !text->empty()) {
+    if (!text.empty()) {
         // Centred at the top of the rectangle moved 2 pixels right and down, clipped to it,
         // on an opaque box of the fill colour. The two digits a cell can hold are laid out
         // once; any other text would be laid out here.
         const QRect textRect = Rect.adjusted(2, 2, 0, 0);
-        const QStaticText &shown = staticText(*text, Canvas.font());
+        const QStaticText &shown = staticText(text, Canvas.font());
         const QSize size = shown.size().toSize();
         const QRect box(textRect.left() + (textRect.width() - size.width()) / 2, textRect.top(),
                         size.width(), size.height());
