@@ -73,7 +73,7 @@ auto TForm1::handler(void (TForm1::*method)(Args...))
     };
 }
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
+TForm1::TForm1(QWidget *parent) : QWidget(parent), m_ui(new Ui::TForm1)
 {
     // The form asks for "MS Sans Serif"; where it is missing, a face of about its width
     // keeps every label inside its place. Substitutions must be in place before the
@@ -82,31 +82,31 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
                                { QStringLiteral("Microsoft Sans Serif"),
                                  QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                                  QStringLiteral("DejaVu Sans") });
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     m_matrix.setView(this);
-    ui->StringGrid1->setCellTextSource(
+    m_ui->StringGrid1->setCellTextSource(
             [this](int column, int row) { return fromStd(m_matrix.cell(column, row)); });
     // The form's designed place: a form file keeps only the size of a top-level window.
     move(DesignedPlace);
-    ui->Image1->setPixmap(designedPicture(devicePixelRatioF()));
-    ui->Label1->adjustSize(); // labels are sized to their text
-    ui->Label2->adjustSize();
-    ui->ComboBox1->setLineEdit(new EditBox(ui->ComboBox1));
-    ui->ComboBox1->lineEdit()->setMaxLength(INT_MAX);
+    m_ui->Image1->setPixmap(designedPicture(devicePixelRatioF()));
+    m_ui->Label1->adjustSize(); // labels are sized to their text
+    m_ui->Label2->adjustSize();
+    m_ui->ComboBox1->setLineEdit(new EditBox(m_ui->ComboBox1));
+    m_ui->ComboBox1->lineEdit()->setMaxLength(INT_MAX);
     // Case-sensitive completion: the field then keeps what was typed unless it is an
     // item's exact text, and the mode is read from exactly that.
-    ui->ComboBox1->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    ui->Horizont_N->setFocus();
+    m_ui->ComboBox1->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    m_ui->Horizont_N->setFocus();
 
-    connect(ui->Create_SG, &QPushButton::clicked, this, handler(&TForm1::Create_SGClick));
-    connect(ui->StringGrid1, &StringGrid::selectCell, this,
+    connect(m_ui->Create_SG, &QPushButton::clicked, this, handler(&TForm1::Create_SGClick));
+    connect(m_ui->StringGrid1, &StringGrid::selectCell, this,
             handler(&TForm1::StringGrid1SelectCell));
-    connect(ui->StringGrid1, &StringGrid::clicked, this, handler(&TForm1::StringGrid1Click));
-    connect(ui->StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
+    connect(m_ui->StringGrid1, &StringGrid::clicked, this, handler(&TForm1::StringGrid1Click));
+    connect(m_ui->StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     // Drawing never shows a box: the handler catches what it can fail on itself.
-    connect(ui->StringGrid1, &StringGrid::drawCell, this, &TForm1::StringGrid1DrawCell);
-    connect(ui->Create_Mass, &QPushButton::clicked, this, handler(&TForm1::Create_MassClick));
-    connect(ui->Btn_Help, &QPushButton::clicked, this, handler(&TForm1::Btn_HelpClick));
+    connect(m_ui->StringGrid1, &StringGrid::drawCell, this, &TForm1::StringGrid1DrawCell);
+    connect(m_ui->Create_Mass, &QPushButton::clicked, this, handler(&TForm1::Create_MassClick));
+    connect(m_ui->Btn_Help, &QPushButton::clicked, this, handler(&TForm1::Btn_HelpClick));
 
     // Wheel turns belong to the control that has the keyboard focus, wherever the pointer is.
     qApp->installEventFilter(this);
@@ -132,9 +132,9 @@ void TForm1::showEvent(QShowEvent *event)
 
 int TForm1::modeIndex() const
 {
-    const QString text = ui->ComboBox1->currentText();
-    for (int i = 0; i < ui->ComboBox1->count(); ++i)
-        if (ui->ComboBox1->itemText(i) == text)
+    const QString text = m_ui->ComboBox1->currentText();
+    for (int i = 0; i < m_ui->ComboBox1->count(); ++i)
+        if (m_ui->ComboBox1->itemText(i) == text)
             return i;
     return -1;
 }
@@ -163,8 +163,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::Create_SGClick()
 {
-    m_matrix.Create_Matrix(ui->Horizont_N->text().toStdString(),
-                           ui->Vertical_N->text().toStdString(), *this);
+    m_matrix.Create_Matrix(m_ui->Horizont_N->text().toStdString(),
+                           m_ui->Vertical_N->text().toStdString(), *this);
 }
 
 void TForm1::StringGrid1SelectCell(int ACol, int ARow, bool *)
@@ -174,8 +174,9 @@ void TForm1::StringGrid1SelectCell(int ACol, int ARow, bool *)
 
 void TForm1::StringGrid1Click()
 {
-    ui->Edit1->setText(fromStd(Cell_Status_Text(ui->StringGrid1->row(), ui->StringGrid1->col())));
-    ui->Edit1->setCursorPosition(0);
+    m_ui->Edit1->setText(
+            fromStd(Cell_Status_Text(m_ui->StringGrid1->row(), m_ui->StringGrid1->col())));
+    m_ui->Edit1->setCursorPosition(0);
 }
 
 void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect, StringGrid::DrawState State,
@@ -239,12 +240,12 @@ void TForm1::Create_MassClick()
     try {
         Build_Mass_Text(m_matrix, m_matrix.W, m_matrix.H, mode, buffer);
     } catch (...) {
-        ui->Edit1->setText(fromStd(buffer.text));
-        ui->Edit1->setCursorPosition(0);
+        m_ui->Edit1->setText(fromStd(buffer.text));
+        m_ui->Edit1->setCursorPosition(0);
         throw;
     }
-    ui->Edit1->setText(fromStd(buffer.text));
-    ui->Edit1->setCursorPosition(0);
+    m_ui->Edit1->setText(fromStd(buffer.text));
+    m_ui->Edit1->setCursorPosition(0);
 }
 
 void TForm1::Btn_HelpClick()
@@ -262,57 +263,57 @@ void TForm1::Btn_HelpClick()
 
 void TForm1::cellChanged(std::int32_t column, std::int32_t row)
 {
-    ui->StringGrid1->cellTextChanged(column, row);
+    m_ui->StringGrid1->cellTextChanged(column, row);
 }
 
 void TForm1::showCurrentCell()
 {
     // In a window smaller than its controls the form scrolls to the cell that keys or the
     // wheel made current, as it scrolls to a control that Tab reaches.
-    const StringGrid *grid = ui->StringGrid1;
+    const StringGrid *grid = m_ui->StringGrid1;
     if (!grid->isVisible())
         return;
     const QRect cell = grid->cellRect(grid->currentCell());
-    const QPoint centre = grid->viewport()->mapTo(ui->ClientArea, cell.center());
-    ui->ClientScroll->ensureVisible(centre.x(), centre.y(), cell.width() / 2 + 1,
-                                    cell.height() / 2 + 1);
+    const QPoint centre = grid->viewport()->mapTo(m_ui->ClientArea, cell.center());
+    m_ui->ClientScroll->ensureVisible(centre.x(), centre.y(), cell.width() / 2 + 1,
+                                      cell.height() / 2 + 1);
 }
 
 void TForm1::setColumnCount(std::int32_t count)
 {
-    ui->StringGrid1->setColCount(count);
+    m_ui->StringGrid1->setColCount(count);
 }
 
 void TForm1::setWidthText(const std::string &text)
 {
-    ui->Horizont_N->setText(fromStd(text));
-    ui->Horizont_N->setCursorPosition(0); // shown from its first character
+    m_ui->Horizont_N->setText(fromStd(text));
+    m_ui->Horizont_N->setCursorPosition(0); // shown from its first character
 }
 
 void TForm1::setRowCount(std::int32_t count)
 {
-    ui->StringGrid1->setRowCount(count);
+    m_ui->StringGrid1->setRowCount(count);
 }
 
 void TForm1::setHeightText(const std::string &text)
 {
-    ui->Vertical_N->setText(fromStd(text));
-    ui->Vertical_N->setCursorPosition(0);
+    m_ui->Vertical_N->setText(fromStd(text));
+    m_ui->Vertical_N->setCursorPosition(0);
 }
 
 void TForm1::setGridHeight(std::int64_t pixels)
 {
-    ui->StringGrid1->resize(ui->StringGrid1->width(), clampToWidgetSize(pixels));
+    m_ui->StringGrid1->resize(m_ui->StringGrid1->width(), clampToWidgetSize(pixels));
 }
 
 void TForm1::setGridWidth(std::int64_t pixels)
 {
-    ui->StringGrid1->resize(clampToWidgetSize(pixels), ui->StringGrid1->height());
+    m_ui->StringGrid1->resize(clampToWidgetSize(pixels), m_ui->StringGrid1->height());
 }
 
 void TForm1::showMatrixControls()
 {
-    ui->StringGrid1->show();
-    ui->Create_Mass->show();
-    ui->Create_SG->setText(QStringLiteral("Очистить/изменить матрицу"));
+    m_ui->StringGrid1->show();
+    m_ui->Create_Mass->show();
+    m_ui->Create_SG->setText(QStringLiteral("Очистить/изменить матрицу"));
 }

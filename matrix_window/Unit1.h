@@ -56,7 +56,7 @@ private:
     auto handler(void (TForm1::*method)(Args...));
     const QStaticText &staticText(const std::string &text, const QFont &font);
 
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::TForm1> m_ui;
     bool m_placed = false;
     TPixelMatrix m_matrix;
     // Cell texts laid out once ("0" and "1" in practice).
