@@ -131,7 +131,7 @@ elseif(CASE STREQUAL "font_python_runs")
                     RESULT_VARIABLE code OUTPUT_FILE ${WORK}/abc.py ERROR_VARIABLE err)
     expect("exit code" "${code}" "0")
     execute_process(COMMAND ${PYTHON} -c
-                            "import runpy; g = runpy.run_path('${WORK}/abc.py'); f = g['abc']; assert sorted(f) == ['A', 'B', '\u0416'], f; assert all(len(v) == g['ABC_BYTES'] == 5 for v in f.values()); assert f['A'][0] == 0x2E, f['A']"
+                            "import runpy; g = runpy.run_path('${WORK}/abc.py'); f = g['abc']; assert sorted(f) == ['A', 'B', chr(0x416)], f; assert all(len(v) == g['ABC_BYTES'] == 5 for v in f.values()); assert f['A'][0] == 0x2E, f['A']"
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     expect("python exit code" "${code}" "0")
     expect("python messages" "${err}" "")
