@@ -180,12 +180,13 @@ const char *headerModes(HeaderKind kind)
 int headerSize(std::string_view text, std::size_t offset, const char *name, std::int64_t value,
                std::optional<int> option)
 {
-    const std::string where = describePosition(text, offset) + ": ";
+    // The position is worked out only for a message: it costs a pass over the text before.
+    const auto where = [&] { return describePosition(text, offset) + ": "; };
     if (value < 1 || value > Picture::MaxSize)
-        throw InputError(where + "the header's " + name + " " + std::to_string(value)
+        throw InputError(where() + "the header's " + name + " " + std::to_string(value)
                          + " is outside 1.." + std::to_string(Picture::MaxSize));
     if (option && *option != value)
-        throw InputError(where + "the header's " + name + " is " + std::to_string(value)
+        throw InputError(where() + "the header's " + name + " is " + std::to_string(value)
                          + ", but --" + name + " is " + std::to_string(*option));
     return int(value);
 }
