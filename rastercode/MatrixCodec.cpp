@@ -181,7 +181,9 @@ int headerSize(std::string_view text, std::size_t offset, const char *name, std:
                std::optional<int> option)
 {
     // The position is worked out only for a message: it costs a pass over the text before.
-    const auto where = [&] { return describePosition(text, offset) + ": "; };
+    const auto where = [&] {
+        return describePosition(text, offset) + ": ";
+    };
     if (value < 1 || value > Picture::MaxSize)
         throw InputError(where() + "the header's " + name + " " + std::to_string(value)
                          + " is outside 1.." + std::to_string(Picture::MaxSize));
