@@ -81,11 +81,14 @@ bool isIntegerSuffix(std::string_view suffix)
 class ArrayParser
 {
 public:
-    explicit ArrayParser(std::string_view text) : m_text(text) { }
+    ArrayParser(std::string_view text, std::size_t begin, std::size_t maximum)
+        : m_text(text), m_begin(begin), m_maximum(maximum)
+    {
+    }
 
     ParsedArray parse()
     {
-        m_pos = byteOrderMarkLength(m_text);
+        m_pos = m_begin == 0 ? byteOrderMarkLength(m_text) : m_begin;
         skipSpace();
         if (atEnd())
             throw InputError("the input is empty; expected an array of integer constants");
@@ -282,8 +285,8 @@ private:
         if (!isDigit(c))
             fail("expected an integer constant" + std::string(braced ? " or '}'" : "") + ", found "
                  + found() + (c == '-' ? "; element values are never negative" : ""));
-        if (m_result.elements.size() == MaxArrayElements)
-            fail("more than " + std::to_string(MaxArrayElements)
+        if (m_result.elements.size() == m_maximum)
+            fail("more than " + std::to_string(m_maximum)
                  + " elements; no picture takes that many");
         const std::size_t start = m_pos;
         while (!atEnd() && (isIdentifierCharacter(current()) || current() == '.'))
@@ -333,6 +336,8 @@ private:
     }
 
     std::string_view m_text;
+    std::size_t m_begin = 0;
+    std::size_t m_maximum = MaxArrayElements;
     std::size_t m_pos = 0;
     ParsedArray m_result;
 };
@@ -341,7 +346,12 @@ private:
 
 ParsedArray readArray(std::string_view text)
 {
-    return ArrayParser(text).parse();
+    return ArrayParser(text, 0, MaxArrayElements).parse();
+}
+
+ParsedArray readArray(std::string_view text, std::size_t begin, std::size_t maximum)
+{
+    return ArrayParser(text, std::min(begin, text.size()), maximum).parse();
 }
 
 } // namespace rastercode

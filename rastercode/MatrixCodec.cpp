@@ -180,12 +180,15 @@ const char *headerModes(HeaderKind kind)
 int headerSize(std::string_view text, std::size_t offset, const char *name, std::int64_t value,
                std::optional<int> option)
 {
-    const std::string where = describePosition(text, offset) + ": ";
+    // The position is worked out only for a message: it costs a pass over the text before.
+    const auto where = [&] {
+        return describePosition(text, offset) + ": ";
+    };
     if (value < 1 || value > Picture::MaxSize)
-        throw InputError(where + "the header's " + name + " " + std::to_string(value)
+        throw InputError(where() + "the header's " + name + " " + std::to_string(value)
                          + " is outside 1.." + std::to_string(Picture::MaxSize));
     if (option && *option != value)
-        throw InputError(where + "the header's " + name + " is " + std::to_string(value)
+        throw InputError(where() + "the header's " + name + " is " + std::to_string(value)
                          + ", but --" + name + " is " + std::to_string(*option));
     return int(value);
 }
@@ -209,10 +212,25 @@ std::string encodeMatrix(const Picture &picture, int mode)
     return Build_Mass_Text(matrix, matrix.W, matrix.H, mode);
 }
 
+std::vector<unsigned> matrixElements(const Picture &picture, int mode)
+{
+    // The values are read back from the core's own text, so no second packer exists.
+    const std::string text = encodeMatrix(picture, mode);
+    std::vector<unsigned> values;
+    for (const ArrayElement &element : readArray(text).elements)
+        values.push_back(unsigned(element.value));
+    return values;
+}
+
 Picture decodeMatrix(std::string_view text, int mode, std::optional<int> width,
                      std::optional<int> height)
 {
-    const ParsedArray array = readArray(text);
+    return decodeMatrixArray(text, readArray(text), mode, width, height);
+}
+
+Picture decodeMatrixArray(std::string_view text, const ParsedArray &array, int mode,
+                          std::optional<int> width, std::optional<int> height)
+{
     int W = 0;
     int H = 0;
     if (array.header) {
