@@ -7,6 +7,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -253,10 +255,15 @@ std::vector<char32_t> parseCharSet(std::string_view text)
     if (text.empty())
         throw UsageError("--chars is empty");
     std::vector<char32_t> chars;
-    std::vector<bool> seen(MaxCodePoint + 1);
+    // One bit a code point, a plane's table made when the plane is first used: the usual
+    // set touches only the first plane, and a whole-Unicode one costs 136 KiB.
+    std::array<std::unique_ptr<std::bitset<0x10000>>, 17> seen;
     const auto add = [&](char32_t c) {
-        if (!seen[c]) {
-            seen[c] = true;
+        auto &plane = seen[c >> 16];
+        if (!plane)
+            plane = std::make_unique<std::bitset<0x10000>>();
+        if (!plane->test(c & 0xFFFF)) {
+            plane->set(c & 0xFFFF);
             chars.push_back(c);
         }
     };
