@@ -81,11 +81,11 @@ bool isIntegerSuffix(std::string_view suffix)
 class ArrayParser
 {
 public:
-    explicit ArrayParser(std::string_view text) : m_text(text) { }
+    ArrayParser(std::string_view text, std::size_t begin) : m_text(text), m_begin(begin) { }
 
     ParsedArray parse()
     {
-        m_pos = byteOrderMarkLength(m_text);
+        m_pos = m_begin == 0 ? byteOrderMarkLength(m_text) : m_begin;
         skipSpace();
         if (atEnd())
             throw InputError("the input is empty; expected an array of integer constants");
@@ -333,6 +333,7 @@ private:
     }
 
     std::string_view m_text;
+    std::size_t m_begin = 0;
     std::size_t m_pos = 0;
     ParsedArray m_result;
 };
@@ -341,7 +342,12 @@ private:
 
 ParsedArray readArray(std::string_view text)
 {
-    return ArrayParser(text).parse();
+    return ArrayParser(text, 0).parse();
+}
+
+ParsedArray readArray(std::string_view text, std::size_t begin)
+{
+    return ArrayParser(text, std::min(begin, text.size())).parse();
 }
 
 } // namespace rastercode

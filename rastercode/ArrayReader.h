@@ -50,4 +50,9 @@ inline constexpr std::size_t MaxArrayElements = 4096;
 // mark is skipped. Throws InputError naming the line and column of a fault.
 ParsedArray readArray(std::string_view text);
 
+// Reads one array that starts at `begin` and ends with `text` (the caller cuts `text` just
+// past the array's closing brace). Offsets and positions in messages count from the start
+// of `text`, so an array inside a larger file is reported where it stands in that file.
+ParsedArray readArray(std::string_view text, std::size_t begin);
+
 } // namespace rastercode

@@ -53,7 +53,12 @@ Result run(std::vector<std::string_view> args, std::string input = {})
     return result;
 }
 
-const std::string InvalidMode = std::string(InvalidModeText) + "\n";
+// A mode outside 0..4 is named in English first, then with the window's own text.
+std::string invalidMode(const std::string &command, const std::string &mode)
+{
+    return "rastercode " + command + ": --mode " + mode + " is outside 0..4\nTry 'rastercode "
+            + command + " --help'.\n" + std::string(InvalidModeText) + "\n";
+}
 
 struct CommandCase
 {
@@ -111,14 +116,19 @@ TEST(Command, RunsCommandLines)
           "P1\n5 8\n10000\n00000\n00000\n00000\n00000\n00000\n00000\n00001\n",
           "" },
 
-        { "mode 5", { "encode", "--mode", "5" }, "#", 2, "", InvalidMode },
+        { "mode 5", { "encode", "--mode", "5" }, "#", 2, "", invalidMode("encode", "5") },
         { "mode -1",
           { "decode", "--mode", "-1", "--width", "1", "--height", "1" },
           "{0}",
           2,
           "",
-          InvalidMode },
-        { "a huge mode", { "encode", "--mode", "99999999999999999999" }, "#", 2, "", InvalidMode },
+          invalidMode("decode", "-1") },
+        { "a huge mode",
+          { "encode", "--mode", "99999999999999999999" },
+          "#",
+          2,
+          "",
+          invalidMode("encode", "99999999999999999999") },
 
         { "no command", {}, "", 2, "", "rastercode: missing command\nTry 'rastercode --help'.\n" },
         { "unknown command",
@@ -196,21 +206,22 @@ TEST(Command, RunsCommandLines)
         { "width out of range",
           { "decode", "--mode", "0", "--width", "17", "--height", "1" },
           "{0}",
-          1,
+          2,
           "",
-          "rastercode decode: --width 17 is outside 1..16\n" },
+          "rastercode decode: --width 17 is outside 1..16\nTry 'rastercode decode --help'.\n" },
         { "height out of range",
           { "decode", "--mode", "0", "--width", "1", "--height", "0" },
           "{0}",
-          1,
+          2,
           "",
-          "rastercode decode: --height 0 is outside 1..16\n" },
+          "rastercode decode: --height 0 is outside 1..16\nTry 'rastercode decode --help'.\n" },
         { "a huge width is quoted as typed",
           { "decode", "--mode", "0", "--width=+099999999999999", "--height", "1" },
           "{0}",
-          1,
+          2,
           "",
-          "rastercode decode: --width +099999999999999 is outside 1..16\n" },
+          "rastercode decode: --width +099999999999999 is outside 1..16\nTry 'rastercode decode "
+          "--help'.\n" },
         { "bad element",
           { "decode", "--mode", "0", "--width", "5", "--height", "1" },
           "{0x20}",
@@ -226,13 +237,15 @@ TEST(Command, RunsCommandLines)
           "",
           "rastercode: standard input: line 1, column 2: unexpected '?' in the picture; a set "
           "pixel "
-          "is '#', 'X' or '1', a clear one '.', '0' or a blank\n" },
+          "is '#', 'X', 'x' or '1', a clear one '.', '0' or a blank\n" },
         { "symbol of the wrong size",
           { "symbol", "encode" },
           "#\n",
           1,
           "",
-          "rastercode: standard input: a symbol is 5x8 pixels, but the picture is 1x1\n" },
+          "rastercode: standard input: line 1, column 1: a symbol is 5x8 pixels, but the picture "
+          "is "
+          "1x1; it ends with this row, its 1st\n" },
         { "symbol row too big",
           { "symbol", "decode" },
           "{32, 0, 0, 0, 0, 0, 0, 0}",

@@ -209,10 +209,25 @@ std::string encodeMatrix(const Picture &picture, int mode)
     return Build_Mass_Text(matrix, matrix.W, matrix.H, mode);
 }
 
+std::vector<unsigned> matrixElements(const Picture &picture, int mode)
+{
+    // The values are read back from the core's own text, so no second packer exists.
+    const std::string text = encodeMatrix(picture, mode);
+    std::vector<unsigned> values;
+    for (const ArrayElement &element : readArray(text).elements)
+        values.push_back(unsigned(element.value));
+    return values;
+}
+
 Picture decodeMatrix(std::string_view text, int mode, std::optional<int> width,
                      std::optional<int> height)
 {
-    const ParsedArray array = readArray(text);
+    return decodeMatrixArray(text, readArray(text), mode, width, height);
+}
+
+Picture decodeMatrixArray(std::string_view text, const ParsedArray &array, int mode,
+                          std::optional<int> width, std::optional<int> height)
+{
     int W = 0;
     int H = 0;
     if (array.header) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rastercode {
 
@@ -19,12 +20,19 @@ bool isPackingMode(std::int64_t mode);
 // exactly as the window builds it (no newline).
 std::string encodeMatrix(const Picture &picture, int mode);
 
+// The element values of encodeMatrix's text, in order: what a table row holds.
+std::vector<unsigned> matrixElements(const Picture &picture, int mode);
+
 // The inverse of encodeMatrix. The size comes from the header of Rasterim's own line
 // and, where given, must agree with `width` and `height`; a list without that header
 // needs both. Throws InputError for a fault in the text and UsageError when the size is
 // not known.
 Picture decodeMatrix(std::string_view text, int mode, std::optional<int> width,
                      std::optional<int> height);
+
+// decodeMatrix for an array already read from `text`.
+Picture decodeMatrixArray(std::string_view text, const ParsedArray &array, int mode,
+                          std::optional<int> width, std::optional<int> height);
 
 // Decodes an array already read, for a size of 1..16 each way and a mode 0..4, whatever
 // its header says: the element count and every element's bits are checked. `text` is

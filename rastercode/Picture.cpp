@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace rastercode {
 
@@ -18,11 +19,23 @@ const std::string SizeLimitText = std::to_string(Picture::MaxSize);
     throw InputError(describePosition(text, offset) + ": " + what);
 }
 
-Picture readAsciiArt(std::string_view text, std::size_t pos)
+// Where each row of ASCII art stands, for messages about the picture's size.
+struct ArtLayout
+{
+    std::vector<std::size_t> rowStart;
+    std::vector<int> rowWidth;
+};
+
+// Empty lines at the end (a final line feed, blank lines an editor leaves) add no rows;
+// an empty line between rows is a row of clear pixels.
+Picture readAsciiArt(std::string_view text, std::size_t pos, ArtLayout *layout = nullptr)
 {
     std::array<std::uint16_t, Picture::MaxSize> rows {};
+    std::vector<std::size_t> rowStart;
+    std::vector<int> rowWidth;
     int width = 0;
     int height = 0;
+    std::vector<std::size_t> pendingEmpty;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
@@ -30,14 +43,28 @@ Picture readAsciiArt(std::string_view text, std::size_t pos)
             end = text.size();
         if (end > pos && text[end - 1] == '\r')
             --end;
-        if (height == Picture::MaxSize)
-            fail(text, pos, "the picture is taller than " + SizeLimitText + " rows");
+        if (end == pos) {
+            pendingEmpty.push_back(pos);
+            pos = next;
+            continue;
+        }
+        pendingEmpty.push_back(pos);
+        for (const std::size_t start : pendingEmpty) {
+            if (height == Picture::MaxSize)
+                fail(text, start, "the picture is taller than " + SizeLimitText + " rows");
+            rowStart.push_back(start);
+            rowWidth.push_back(0);
+            ++height;
+        }
+        pendingEmpty.clear();
+        const std::size_t row = std::size_t(height - 1);
         int column = 0;
         for (std::size_t i = pos; i < end; ++i, ++column) {
             bool on = false;
             switch (text[i]) {
             case '#':
             case 'X':
+            case 'x':
             case '1':
                 on = true;
                 break;
@@ -48,16 +75,16 @@ Picture readAsciiArt(std::string_view text, std::size_t pos)
             default:
                 fail(text, i,
                      "unexpected " + describeCharacter(text, i)
-                             + " in the picture; a set pixel is '#', 'X' or '1', a clear one "
-                               "'.', '0' or a blank");
+                             + " in the picture; a set pixel is '#', 'X', 'x' or '1', a clear "
+                               "one '.', '0' or a blank");
             }
             if (column == Picture::MaxSize)
                 fail(text, i, "the picture is wider than " + SizeLimitText + " pixels");
             if (on)
-                rows[std::size_t(height)] |= std::uint16_t(1u << column);
+                rows[row] |= std::uint16_t(1u << column);
         }
+        rowWidth[row] = column;
         width = std::max(width, column);
-        ++height;
         pos = next;
     }
     if (width == 0)
@@ -67,7 +94,26 @@ Picture readAsciiArt(std::string_view text, std::size_t pos)
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
             picture.setPixel(column, row, (rows[std::size_t(row)] >> column) & 1);
+    if (layout) {
+        layout->rowStart = std::move(rowStart);
+        layout->rowWidth = std::move(rowWidth);
+    }
     return picture;
+}
+
+std::string ordinal(int n)
+{
+    const int tens = n % 100;
+    const char *suffix = "th";
+    if (tens < 11 || tens > 13) {
+        if (n % 10 == 1)
+            suffix = "st";
+        else if (n % 10 == 2)
+            suffix = "nd";
+        else if (n % 10 == 3)
+            suffix = "rd";
+    }
+    return std::to_string(n) + suffix;
 }
 
 class PbmReader
@@ -221,6 +267,36 @@ void Picture::setPixel(int column, int row, bool on)
         m_rows[std::size_t(row)] |= bit;
     else
         m_rows[std::size_t(row)] &= std::uint16_t(~bit);
+}
+
+Picture readPictureOfSize(std::string_view text, int width, int height, const std::string &what)
+{
+    const bool pbm = text.size() >= 2 && text[0] == 'P' && text[1] >= '0' && text[1] <= '9';
+    ArtLayout layout;
+    const Picture picture
+            = pbm ? readPicture(text) : readAsciiArt(text, byteOrderMarkLength(text), &layout);
+    if (picture.width() == width && picture.height() == height)
+        return picture;
+    const std::string sizes = what + " is " + std::to_string(width) + "x" + std::to_string(height)
+            + " pixels, but the picture is " + std::to_string(picture.width()) + "x"
+            + std::to_string(picture.height());
+    if (pbm)
+        fail(text, 0, sizes + " by its PBM header");
+    const auto &starts = layout.rowStart;
+    const auto &widths = layout.rowWidth;
+    if (picture.height() > height)
+        fail(text, starts[std::size_t(height)], sizes + "; this row is its " + ordinal(height + 1));
+    for (std::size_t row = 0; row < widths.size(); ++row)
+        if (widths[row] > width)
+            fail(text, starts[row] + std::size_t(width),
+                 sizes + "; this row is " + std::to_string(widths[row]) + " pixels wide");
+    if (picture.height() < height)
+        fail(text, starts.back(),
+             sizes + "; it ends with this row, its " + ordinal(picture.height()));
+    const auto widest = std::max_element(widths.begin(), widths.end()) - widths.begin();
+    fail(text, starts[std::size_t(widest)],
+         sizes + "; its widest row, this one, is " + std::to_string(picture.width())
+                 + (picture.width() == 1 ? " pixel" : " pixels"));
 }
 
 Picture readPicture(std::string_view text)

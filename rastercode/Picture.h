@@ -38,10 +38,15 @@ private:
 };
 
 // Reads a picture from ASCII art or from a PBM file (P1 or P4), told apart by the PBM
-// magic number. ASCII art has one line per row, '#', 'X' or '1' for a set pixel and '.',
-// '0' or a blank for a clear one; the longest line gives the width and shorter lines are
-// padded with clear pixels. Throws InputError naming the line and column of a fault.
+// magic number. ASCII art has one line per row, '#', 'X', 'x' or '1' for a set pixel and
+// '.', '0' or a blank for a clear one; the longest line gives the width and shorter lines
+// are padded with clear pixels; empty lines at the end add no rows. Throws InputError
+// naming the line and column of a fault.
 Picture readPicture(std::string_view text);
+
+// Reads a picture that must be exactly `width` x `height`; one of another size is refused
+// naming the row that makes it so. `what` starts the message ("a symbol").
+Picture readPictureOfSize(std::string_view text, int width, int height, const std::string &what);
 
 // One line per row, '#' for a set pixel and '.' for a clear one, each line ending in "\n".
 std::string asciiArt(const Picture &picture);

@@ -63,16 +63,19 @@ TEST(Picture, RefusesBadPicturesNamingWhere)
         { "nothing at all", "", "the picture is empty: it has no pixel, set or clear" },
         { "only line ends", "\n\n", "the picture is empty: it has no pixel, set or clear" },
         { "a letter", "#.\n.#a\n",
-          "line 2, column 3: unexpected 'a' in the picture; a set pixel is '#', 'X' or '1', a "
+          "line 2, column 3: unexpected 'a' in the picture; a set pixel is '#', 'X', 'x' or '1', a "
           "clear one '.', '0' or a blank" },
         { "a tab", "#\t#\n",
-          "line 1, column 2: unexpected a tab in the picture; a set pixel is '#', 'X' or '1', a "
+          "line 1, column 2: unexpected a tab in the picture; a set pixel is '#', 'X', 'x' or '1', "
+          "a "
           "clear one '.', '0' or a blank" },
         { "a non-ASCII letter", "#ä\n",
-          "line 1, column 2: unexpected 'ä' (U+00E4) in the picture; a set pixel is '#', 'X' or "
+          "line 1, column 2: unexpected 'ä' (U+00E4) in the picture; a set pixel is '#', 'X', 'x' "
+          "or "
           "'1', a clear one '.', '0' or a blank" },
         { "a byte that is no UTF-8", "..\xFF\n",
-          "line 1, column 3: unexpected byte 0xFF in the picture; a set pixel is '#', 'X' or '1', "
+          "line 1, column 3: unexpected byte 0xFF in the picture; a set pixel is '#', 'X', 'x' or "
+          "'1', "
           "a clear one '.', '0' or a blank" },
         { "17 wide", "#\n" + std::string(17, '.') + "\n",
           "line 2, column 17: the picture is wider than 16 pixels" },

@@ -7,6 +7,8 @@
 
 #include <SymbolGrid.h>
 
+#include <algorithm>
+
 namespace rastercode {
 
 namespace {
@@ -25,7 +27,7 @@ int symbolColumn(int pictureColumn)
 
 } // namespace
 
-std::string encodeSymbol(const Picture &picture)
+std::array<unsigned, SymbolHeight> symbolRows(const Picture &picture)
 {
     if (picture.width() != SymbolWidth || picture.height() != SymbolHeight)
         throw InputError("a symbol is " + std::to_string(SymbolWidth) + "x"
@@ -36,15 +38,27 @@ std::string encodeSymbol(const Picture &picture)
     for (int row = 0; row < SymbolHeight; ++row)
         for (int column = 0; column < SymbolWidth; ++column)
             grid.setLit(symbolRow(row), symbolColumn(column), picture.pixel(column, row));
-    TRowValues values {};
+    std::array<unsigned, SymbolHeight> values {};
     for (int row = 0; row < SymbolHeight; ++row)
         values[std::size_t(row)] = RowValue(grid, symbolRow(row));
+    return values;
+}
+
+std::string encodeSymbol(const Picture &picture)
+{
+    const auto rows = symbolRows(picture);
+    TRowValues values {};
+    std::copy(rows.begin(), rows.end(), values.begin());
     return ArrayText(values);
 }
 
 Picture decodeSymbol(std::string_view text)
 {
-    const ParsedArray array = readArray(text);
+    return decodeSymbolElements(text, readArray(text));
+}
+
+Picture decodeSymbolElements(std::string_view text, const ParsedArray &array)
+{
     if (array.header)
         throw InputError(describePosition(text, array.header->offset)
                          + ": this is Rasterim's matrix array; read it with 'rastercode decode'");

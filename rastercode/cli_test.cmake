@@ -49,7 +49,8 @@ elseif(CASE STREQUAL "invalid_mode")
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     expect("exit code" "${code}" "2")
     expect("stdout" "${out}" "")
-    expect("stderr" "${err}" "${invalid_mode_text}")
+    expect("stderr" "${err}"
+           "rastercode encode: --mode 5 is outside 0..4\nTry 'rastercode encode --help'.\n${invalid_mode_text}")
 elseif(CASE STREQUAL "bad_input")
     # The decoder fails on the last element: nothing of the picture may come out.
     file(WRITE ${WORK}/cli_bad.c "{0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x20}")
