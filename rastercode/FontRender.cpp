@@ -322,7 +322,7 @@ RenderResult renderFont(const RenderOptions &options)
 {
     // Beyond a few hundred pixels no glyph comes near a 16 x 16 cell, and the rendered
     // bitmaps would only cost memory.
-    constexpr int MaxSizePx = 1024;
+    constexpr int MaxSizePx = 1000;
     if (options.sizePx < 1 || options.sizePx > MaxSizePx)
         throw UsageError("--size " + std::to_string(options.sizePx) + " is outside 1.."
                          + std::to_string(MaxSizePx));
@@ -351,9 +351,9 @@ RenderResult renderFont(const RenderOptions &options)
             if (std::FILE *file = std::fopen(path.c_str(), "rb"))
                 std::fclose(file);
             else if (errno != 0)
-                throw InputError(path + ": cannot open it: " + std::strerror(errno));
+                throw InputError(std::string("cannot open it: ") + std::strerror(errno));
         }
-        throw InputError(path + ": cannot read it as a font: " + freeTypeError(error));
+        throw InputError("cannot read it as a font: " + freeTypeError(error));
     }
     const FacePtr face(rawFace);
 
@@ -361,7 +361,7 @@ RenderResult renderFont(const RenderOptions &options)
     if (scalable) {
         if (FT_Error error
             = FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(options.sizePx)))
-            throw InputError(path + ": cannot set the size " + std::to_string(options.sizePx)
+            throw InputError("cannot set the size " + std::to_string(options.sizePx)
                              + " px: " + freeTypeError(error));
     } else {
         // A bitmap font: only the strikes it holds. A strike is named by its height in
@@ -386,12 +386,12 @@ RenderResult renderFont(const RenderOptions &options)
             for (int height : heights)
                 list += (list.empty() ? "" : ", ") + std::to_string(height);
             if (list.empty())
-                throw InputError(path + ": the font has neither outlines nor bitmap sizes");
-            throw InputError(path + ": a bitmap font without the size "
-                             + std::to_string(options.sizePx) + " px; it has " + list + " px");
+                throw InputError("the font has neither outlines nor bitmap sizes");
+            throw InputError("a bitmap font without the size " + std::to_string(options.sizePx)
+                             + " px; it has " + list + " px");
         }
         if (FT_Error error = FT_Select_Size(face.get(), chosen))
-            throw InputError(path + ": cannot select the size " + std::to_string(options.sizePx)
+            throw InputError("cannot select the size " + std::to_string(options.sizePx)
                              + " px: " + freeTypeError(error));
     }
 
@@ -401,8 +401,8 @@ RenderResult renderFont(const RenderOptions &options)
     const int descender = ceilPixels(-metrics.descender);
     // Checked before rendering, so that a size far too large fails at once.
     if (!options.cellWidth && ascender + descender > Picture::MaxSize)
-        throw InputError(path + ": at " + std::to_string(options.sizePx)
-                         + " px the font's lines are " + std::to_string(ascender + descender)
+        throw InputError("at " + std::to_string(options.sizePx) + " px the font's lines are "
+                         + std::to_string(ascender + descender)
                          + " pixels high, more than the 16 x 16 a glyph can be; choose a "
                            "smaller --size, or a --cell to cut the glyphs to");
 
@@ -421,20 +421,18 @@ RenderResult renderFont(const RenderOptions &options)
     for (char32_t c : options.chars) {
         const FT_UInt index = FT_Get_Char_Index(face.get(), c);
         if (index == 0) {
-            const std::string message = path + " has no glyph for " + characterName(c);
+            const std::string message = "no glyph for " + characterName(c);
             if (!options.skipMissing)
                 throw InputError(message + " (--skip-missing leaves such characters out)");
             result.warnings.push_back(message + "; skipped");
             continue;
         }
         if (FT_Error error = FT_Load_Glyph(face.get(), index, loadFlags))
-            throw InputError(path + ": cannot load " + characterName(c) + ": "
-                             + freeTypeError(error));
+            throw InputError("cannot load " + characterName(c) + ": " + freeTypeError(error));
         FT_GlyphSlot slot = face->glyph;
         if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
             if (FT_Error error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
-                throw InputError(path + ": cannot render " + characterName(c) + ": "
-                                 + freeTypeError(error));
+                throw InputError("cannot render " + characterName(c) + ": " + freeTypeError(error));
         }
         const FT_Bitmap &bitmap = slot->bitmap;
 
@@ -477,7 +475,7 @@ RenderResult renderFont(const RenderOptions &options)
                     on = source[4 * x + 3] >= 128;
                     break;
                 default:
-                    throw InputError(path + ": " + characterName(c)
+                    throw InputError("" + characterName(c)
                                      + " comes in a pixel format rastercode cannot read");
                 }
                 if (on) {
@@ -499,7 +497,7 @@ RenderResult renderFont(const RenderOptions &options)
         inks.push_back(ink);
     }
     if (inks.empty())
-        throw InputError(path + " has none of the characters asked for");
+        throw InputError("the font has none of the characters asked for");
     if (inkRight < inkLeft) {
         // No ink at all (only spaces): the metric box alone decides.
         inkLeft = inkRight = 0;
@@ -519,7 +517,7 @@ RenderResult renderFont(const RenderOptions &options)
         cellHeight = std::max({ ascender + descender, 1 }) + std::max(0, inkTop - ascender)
                 + std::max(0, -inkBottom - descender);
         if (cellWidth > Picture::MaxSize || cellHeight > Picture::MaxSize)
-            throw InputError(path + ": at " + std::to_string(options.sizePx)
+            throw InputError("at " + std::to_string(options.sizePx)
                              + " px the glyphs need a cell of " + cellText(cellWidth, cellHeight)
                              + ", larger than the 16 x 16 a glyph can be; choose a smaller "
                                "--size, or a --cell to cut them to");

@@ -372,7 +372,7 @@ TEST(FontRender, SkipsMissingCharactersWithAWarning)
     EXPECT_EQ(result.glyphs[0].codePoint, U'A');
     EXPECT_EQ(result.glyphs[1].codePoint, U'g');
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_EQ(result.warnings[0], TinyBdf + " has no glyph for U+4E2D '中'; skipped");
+    EXPECT_EQ(result.warnings[0], "no glyph for U+4E2D '中'; skipped");
 }
 
 // --- an outline font ---
@@ -435,12 +435,12 @@ TEST(FontRender, RefusesWhatItCannotRender)
 {
     const std::vector<ErrorCase> inputErrors = {
         { "a size the bitmap font lacks", optionsFor(TinyBdf, 12, { 'A' }),
-          TinyBdf + ": a bitmap font without the size 12 px; it has 8 px" },
+          "a bitmap font without the size 12 px; it has 8 px" },
         { "a character the font lacks", optionsFor(TinyBdf, 8, { 'A', 0x4E2D }),
-          TinyBdf + " has no glyph for U+4E2D '中' (--skip-missing leaves such characters out)" },
+          "no glyph for U+4E2D '中' (--skip-missing leaves such characters out)" },
         { "a control character the font lacks, named by its code only",
           optionsFor(TinyBdf, 8, { 0x7 }),
-          TinyBdf + " has no glyph for U+0007 (--skip-missing leaves such characters out)" },
+          "no glyph for U+0007 (--skip-missing leaves such characters out)" },
         { "ink above a given cell", withCell(optionsFor(TinyBdf, 8, { 'A', 0xC5 }), 6, 8),
           "U+00C5 'Å': its ink, columns 0..4 and rows -3..6, leaves the 6 x 8 cell (--clip cuts "
           "it off, or choose a larger --cell)" },
@@ -449,24 +449,22 @@ TEST(FontRender, RefusesWhatItCannotRender)
           "U+006A 'j': its ink, columns 1..3 and rows 0..7, leaves the 6 x 7 cell (--clip cuts "
           "it off, or choose a larger --cell)" },
         { "an outline font too large for 16 x 16", optionsFor(DejaVuMono, 24, { 'A' }),
-          DejaVuMono
-                  + ": at 24 px the font's lines are 29 pixels high, more than the 16 x 16 a "
-                    "glyph can be; choose a smaller --size, or a --cell to cut the glyphs to" },
+          "at 24 px the font's lines are 29 pixels high, more than the 16 x 16 a "
+          "glyph can be; choose a smaller --size, or a --cell to cut the glyphs to" },
         { "a glyph too wide for 16 x 16", optionsFor(DejaVuSans, 12, { U'A', 0x2031 }),
-          DejaVuSans
-                  + ": at 12 px the glyphs need a cell of 21 x 15, larger than the 16 x 16 a "
-                    "glyph can be; choose a smaller --size, or a --cell to cut them to" },
+          "at 12 px the glyphs need a cell of 21 x 15, larger than the 16 x 16 a "
+          "glyph can be; choose a smaller --size, or a --cell to cut them to" },
         { "no font there", optionsFor(TestData + "/no-such.ttf", 8, { 'A' }),
-          TestData + "/no-such.ttf: cannot open it: No such file or directory" },
+          "cannot open it: No such file or directory" },
         { "not a font", optionsFor(TestData + "/letter_a.txt", 8, { 'A' }),
-          TestData + "/letter_a.txt: cannot read it as a font: unknown file format" },
+          "cannot read it as a font: unknown file format" },
         { "skipping every character",
           [] {
               RenderOptions options = optionsFor(TinyBdf, 8, { 0x4E2D });
               options.skipMissing = true;
               return options;
           }(),
-          TinyBdf + " has none of the characters asked for" },
+          "the font has none of the characters asked for" },
     };
     for (const ErrorCase &c : inputErrors) {
         SCOPED_TRACE(c.name);
@@ -479,7 +477,7 @@ TEST(FontRender, RefusesWhatItCannotRender)
     }
 
     const std::vector<ErrorCase> usageErrors = {
-        { "size 0", optionsFor(TinyBdf, 0, { 'A' }), "--size 0 is outside 1..1024" },
+        { "size 0", optionsFor(TinyBdf, 0, { 'A' }), "--size 0 is outside 1..1000" },
         { "a cell wider than 16", withCell(optionsFor(TinyBdf, 8, { 'A' }), 17, 8),
           "--cell 17x8 is outside 1x1..16x16, the largest glyph there is" },
         { "a cell of no rows", withCell(optionsFor(TinyBdf, 8, { 'A' }), 5, 0),
