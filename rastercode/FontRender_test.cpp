@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -491,6 +492,47 @@ TEST(FontRender, RefusesWhatItCannotRender)
         } catch (const UsageError &error) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
+    }
+}
+
+TEST(FontRender, DamagedFontsAreInputErrors)
+{
+    // Every test font cut short and with bytes overwritten: each either renders or fails
+    // with an InputError; nothing else escapes, nothing crashes.
+    const auto scratch = std::filesystem::temp_directory_path()
+            / ("rastercode_damaged_"
+               + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    for (const char *name : { "tiny6x8.bdf", "tiny6x8.pcf", "tiny6x8.pcf.gz", "tiny6x8.otb" }) {
+        std::ifstream in(TestData + "/" + name, std::ios::binary);
+        const std::string font((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        ASSERT_FALSE(font.empty()) << name;
+        std::vector<std::string> damaged;
+        for (std::size_t length = 0; length < font.size(); length += 1 + font.size() / 31)
+            damaged.push_back(font.substr(0, length));
+        for (std::size_t at = 0; at < font.size(); at += 1 + font.size() / 47) {
+            for (char byte : { '\x00', '\xFF' }) {
+                std::string copy = font;
+                copy[at] = byte;
+                damaged.push_back(copy);
+            }
+        }
+        const std::string path = scratch.string() + "_" + name;
+        for (std::size_t i = 0; i < damaged.size(); ++i) {
+            SCOPED_TRACE(std::string(name) + " variant " + std::to_string(i));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged[i];
+            RenderOptions options = optionsFor(path, 8, { ' ', 'A', 'g', 'j', 0x416, 0xC5 });
+            options.skipMissing = true;
+            try {
+                const RenderResult result = renderFont(options);
+                for (const Glyph &glyph : result.glyphs) {
+                    EXPECT_GE(glyph.picture.width(), 1);
+                    EXPECT_LE(glyph.picture.width(), 16);
+                }
+            } catch (const InputError &) {
+            }
+        }
+        std::filesystem::remove(path);
     }
 }
 
