@@ -80,6 +80,11 @@ usr/share/applications/Pixlet.desktop
 usr/share/applications/Rasterim.desktop
 usr/share/doc/$package/changelog.gz
 usr/share/doc/$package/copyright
+usr/share/doc/$package/rastercode/README.md
+usr/share/doc/$package/rastercode/examples/letter_a.c
+usr/share/doc/$package/rastercode/examples/letter_a.txt
+usr/share/doc/$package/rastercode/examples/sheet_abzhe.txt
+usr/share/doc/$package/rastercode/examples/symbol_a.txt
 $(for size in 16 24 32 48 64 128 256; do
     echo "usr/share/icons/hicolor/${size}x$size/apps/pixlet.png"
     echo "usr/share/icons/hicolor/${size}x$size/apps/rasterim.png"

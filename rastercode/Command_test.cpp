@@ -263,6 +263,208 @@ TEST(Command, RunsCommandLines)
     }
 }
 
+std::string usageError(const std::string &command, const std::string &message)
+{
+    return "rastercode " + command + ": " + message + "\nTry 'rastercode " + command
+            + " --help'.\n";
+}
+
+TEST(Command, RunsFontAndBankCommandLines)
+{
+    const std::string sheet = "--- 'A' U+0041\n.#.\n#.#\n--- 'B' U+0042\n##.\n##.\n";
+    const std::string bank = "--- 'A'\n.###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n.....\n";
+    const CommandCase cases[] = {
+        { "font encode a sheet",
+          { "font", "encode", "--mode", "0" },
+          sheet,
+          0,
+          "Simb_H_3x2  - {0x02, 0x05}  // 'A' U+0041\nSimb_H_3x2  - {0x06, 0x06}  // 'B' U+0042\n",
+          "" },
+        { "font encode a plain picture is today's line",
+          { "font", "encode", "--mode=3" },
+          "#..\n.#.\n..#\n\n\n",
+          0,
+          "Simb_Сompress_H_8_3x3  - {0x54, 0x00}\n",
+          "" },
+        { "font decode Rasterim lines",
+          { "font", "decode", "--mode", "0" },
+          "Simb_H_3x2  - {0x02, 0x05}  // 'A' U+0041\nSimb_H_3x2  - {0x06, 0x06}  // 'B' U+0042\n",
+          0,
+          "--- 'A' U+0041\n.#.\n#.#\n--- 'B' U+0042\n##.\n##.\n",
+          "" },
+        { "font decode a bare table with --cell",
+          { "font", "decode", "--mode", "2", "--cell", "1x3" },
+          "{ {0x04}, {0x01} }",
+          0,
+          "--- ' ' U+0020\n#\n.\n.\n--- '!' U+0021\n.\n.\n#\n",
+          "" },
+        { "symbol encode a sheet to Pixlet's lines",
+          { "symbol", "encode", "--format", "pixlet" },
+          bank,
+          0,
+          "Symbol[8]={0xE, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x0}  // 'A' U+0041\n",
+          "" },
+        { "symbol decode a bank: the comment, else the slot, names the character",
+          { "symbol", "decode" },
+          "Symbol[8]={0x10, 0, 0, 0, 0, 0, 0, 0} // U+0041\nSymbol[8]={1, 0, 0, 0, 0, 0, 0, 0}\n",
+          0,
+          "--- 'A' U+0041\n#....\n.....\n.....\n.....\n.....\n.....\n.....\n.....\n"
+          "--- U+0001\n....#\n.....\n.....\n.....\n.....\n.....\n.....\n.....\n",
+          "" },
+        { "symbol decode a bank whose slot repeats a character",
+          { "symbol", "decode" },
+          "Symbol[8]={0x10, 0, 0, 0, 0, 0, 0, 0} // U+0001\nSymbol[8]={1, 0, 0, 0, 0, 0, 0, 0}\n",
+          1,
+          "",
+          "rastercode: standard input: line 2, column 1: this glyph is U+0001, like the one at "
+          "line 1, column 1\n" },
+
+        { "font without command",
+          { "font" },
+          "",
+          2,
+          "",
+          usageError("font", "missing 'encode', 'decode' or 'render'") },
+        { "font encode, mode 7",
+          { "font", "encode", "--mode", "7" },
+          sheet,
+          2,
+          "",
+          usageError("font encode", "--mode 7 is outside 0..4") + std::string(InvalidModeText)
+                  + "\n" },
+        { "unknown format",
+          { "font", "encode", "--mode", "0", "--format", "rust" },
+          sheet,
+          2,
+          "",
+          usageError("font encode",
+                     "--format rust is unknown; use rasterim, c, arduino or python") },
+        { "a name that is no identifier",
+          { "font", "encode", "--mode", "0", "--name", "my-font" },
+          sheet,
+          2,
+          "",
+          usageError("font encode",
+                     "--name 'my-font' is no C identifier: use only letters A to Z and a to z, "
+                     "digits and '_'") },
+        { "cell out of range",
+          { "font", "decode", "--mode", "0", "--cell", "17x8" },
+          "{0}",
+          2,
+          "",
+          usageError("font decode", "--cell 17x8: the width 17 is outside 1..16") },
+        { "cell without x",
+          { "font", "decode", "--mode", "0", "--cell", "8" },
+          "{0}",
+          2,
+          "",
+          usageError("font decode",
+                     "--cell 8: expected the width, 'x' and the height, such as "
+                     "5x7") },
+        { "a table without its size",
+          { "font", "decode", "--mode", "0" },
+          "{ {1}, {2} }",
+          2,
+          "",
+          usageError("font decode",
+                     "the text gives no cell size (no Rasterim header, no _WIDTH "
+                     "and _HEIGHT macros); give --cell WxH") },
+        { "a bad sheet",
+          { "font", "encode", "--mode", "0" },
+          "--- 'A'\n#\n--- 'A'\n#\n",
+          1,
+          "",
+          "rastercode: standard input: line 3, column 5: 'A' U+0041 is already in the sheet, at "
+          "line 1\n" },
+        { "bank format for a font",
+          { "symbol", "encode", "--format", "python" },
+          bank,
+          2,
+          "",
+          usageError("symbol encode", "--format python is unknown for a bank; use c or pixlet") },
+        { "an empty FILE argument",
+          { "encode", "--mode", "0", "" },
+          "#",
+          2,
+          "",
+          usageError("encode",
+                     "the FILE argument is empty (''); give a file name, or '-' for "
+                     "standard input") },
+
+        { "render without FONT",
+          { "font", "render", "--size", "12" },
+          "",
+          2,
+          "",
+          usageError("font render", "missing FONT") },
+        { "render with an empty FONT",
+          { "font", "render", "", "--size", "12" },
+          "",
+          2,
+          "",
+          usageError("font render", "the FONT argument is empty ('')") },
+        { "render without size",
+          { "font", "render", "f.ttf" },
+          "",
+          2,
+          "",
+          usageError("font render", "missing --size") },
+        { "render size 0",
+          { "font", "render", "f.ttf", "--size", "0" },
+          "",
+          2,
+          "",
+          usageError("font render", "--size 0 is outside 1..1000") },
+        { "render with two fonts",
+          { "font", "render", "a.ttf", "b.ttf", "--size", "8" },
+          "",
+          2,
+          "",
+          usageError("font render", "more than one FONT: 'a.ttf' and 'b.ttf'") },
+        { "render, mode and symbol",
+          { "font", "render", "f.ttf", "--size", "8", "--mode", "0", "--symbol" },
+          "",
+          2,
+          "",
+          usageError("font render",
+                     "--mode and --symbol exclude each other: a font table or an HD44780 bank") },
+        { "render, format without mode",
+          { "font", "render", "f.ttf", "--size", "8", "--format", "c" },
+          "",
+          2,
+          "",
+          usageError("font render",
+                     "--format shapes an encoded table; give --mode N or --symbol, or pipe the "
+                     "sheet to 'rastercode font encode'") },
+        { "render, bad mode",
+          { "font", "render", "f.ttf", "--size", "8", "--mode", "5" },
+          "",
+          2,
+          "",
+          usageError("font render", "--mode 5 is outside 0..4") + std::string(InvalidModeText)
+                  + "\n" },
+        { "render, clip takes no value",
+          { "font", "render", "f.ttf", "--size", "8", "--clip=yes" },
+          "",
+          2,
+          "",
+          usageError("font render", "--clip takes no value") },
+        { "render, cell out of range",
+          { "font", "render", "f.ttf", "--size", "8", "--cell", "5x0" },
+          "",
+          2,
+          "",
+          usageError("font render", "--cell 5x0: the height 0 is outside 1..16") },
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
 TEST(Command, UsageErrorsAndInvalidModesLeaveStandardInputUnread)
 {
     const std::vector<std::vector<std::string_view>> commandLines = {
@@ -292,6 +494,11 @@ TEST(Command, HelpOnEveryLevel)
         { { "symbol", "--help" }, "Usage: rastercode symbol encode [FILE]\n" },
         { { "symbol", "encode", "--help" }, "Usage: rastercode symbol encode [FILE]\n\n" },
         { { "symbol", "decode", "--help" }, "Usage: rastercode symbol decode [--pbm] [FILE]\n" },
+        { { "font", "--help" }, "Usage: rastercode font encode --mode N [--format F]" },
+        { { "font", "encode", "--help" }, "Usage: rastercode font encode --mode N [--format F]" },
+        { { "font", "decode", "-h" },
+          "Usage: rastercode font decode --mode N [--cell WxH] [FILE]\n" },
+        { { "font", "render", "--help" }, "Usage: rastercode font render FONT --size PX" },
     };
     for (const auto &[args, firstLine] : cases) {
         SCOPED_TRACE(std::string(firstLine));

@@ -23,9 +23,8 @@ constexpr int BankSize = 8;
 const char *modeSummary(int mode)
 {
     static constexpr const char *Summaries[] = {
-        "rows, full bytes first",        "rows, remainder first",
-        "columns from the bottom up",    "stream of 8 pixels an element",
-        "stream of 7 pixels an element",
+        "rows, full bytes first",        "rows, remainder first",         "columns, left to right",
+        "stream of 8 pixels an element", "stream of 7 pixels an element",
     };
     return Summaries[mode];
 }
@@ -444,6 +443,25 @@ std::optional<char32_t> besideCodePoint(std::string_view text, std::size_t close
     return value;
 }
 
+// Past blanks, line ends and comments.
+std::size_t skipTrivia(std::string_view text, std::size_t pos)
+{
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            ++pos;
+        } else if (text.substr(pos, 2) == "//") {
+            pos = std::min(text.find('\n', pos), text.size());
+        } else if (text.substr(pos, 2) == "/*") {
+            const std::size_t end = text.find("*/", pos + 2);
+            pos = end == std::string_view::npos ? text.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    return pos;
+}
+
 // One glyph's array: where it is read from, and the comment beside it.
 struct GlyphArray
 {
@@ -479,7 +497,7 @@ std::vector<GlyphArray> glyphArrays(std::string_view text, const TableScanner &s
             if (!table.rows.empty())
                 throw InputError(describePosition(text, table.list.open)
                                  + ": a table of rows after lines of single arrays");
-            add(table.declaration, table.list.close);
+            add(skipTrivia(text, table.declaration), table.list.close);
         }
     }
     return arrays;
@@ -706,7 +724,8 @@ std::string writeBank(const GlyphList &glyphs, bool pixlet, const std::string &n
     }
     const std::string NAME = upper(name);
     text = "/* " + name + ": " + std::to_string(glyphs.size())
-            + " HD44780 custom characters of 5x8 pixels, eight row values each, top row "
+            + (glyphs.size() == 1 ? " HD44780 custom character" : " HD44780 custom characters")
+            + " of 5x8 pixels, eight row values each, top row "
               "first, bit 4 the leftmost pixel; character code k shows row k. Written by "
               "rastercode. */\n";
     text += "#ifndef " + NAME + "_H\n#define " + NAME + "_H\n\n#include <stdint.h>\n\n";

@@ -79,6 +79,62 @@ elseif(CASE STREQUAL "oversized_input")
     expect("stdout" "${out}" "")
     expect("stderr" "${err}"
            "rastercode: standard input: the input is larger than 1048576 bytes, far more than any picture or array this program reads\n")
+elseif(CASE MATCHES "^font_(c|arduino)_compiles$")
+    # The header of a font with a gap (so with its code table) and with art comments,
+    # included and used by a C file as firmware would, warnings as errors.
+    set(format ${CMAKE_MATCH_1})
+    file(WRITE ${WORK}/stub/avr/pgmspace.h "#define PROGMEM\n")
+    foreach(mode 0 2 4)
+        execute_process(COMMAND ${PROGRAM} font encode --mode ${mode} --format ${format} --art
+                                --name abc ${DATA}/sheet_abzhe.txt
+                        RESULT_VARIABLE code OUTPUT_FILE ${WORK}/abc_${format}.h ERROR_VARIABLE err)
+        expect("exit code" "${code}" "0")
+        expect("stderr" "${err}" "")
+        file(WRITE ${WORK}/use_abc_${format}.c
+             "#include \"abc_${format}.h\"\n"
+             "unsigned first_byte(unsigned i) { return i < ABC_COUNT ? abc[i][0] : 0u; }\n"
+             "unsigned long code_of(unsigned i) { return abc_codes[i]; }\n"
+             "int cell(void) { return ABC_WIDTH * ABC_HEIGHT + ABC_MODE + ABC_BYTES; }\n")
+        execute_process(COMMAND ${CC} -std=c99 -c -Wall -Wextra -Werror -I${WORK} -I${WORK}/stub
+                                ${WORK}/use_abc_${format}.c -o ${WORK}/use_abc_${format}.o
+                        RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        expect("compiler exit code in mode ${mode}" "${code}" "0")
+        expect("compiler messages in mode ${mode}" "${err}" "")
+        # And back: the header reads back to the very sheet.
+        execute_process(COMMAND ${PROGRAM} font decode --mode ${mode} ${WORK}/abc_${format}.h
+                        RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        file(READ ${DATA}/sheet_abzhe.txt sheet)
+        expect("decoded sheet in mode ${mode}" "${out}" "${sheet}")
+    endforeach()
+elseif(CASE STREQUAL "bank_c_compiles")
+    file(READ ${DATA}/sheet_abzhe.txt sheet)
+    string(REPLACE "#...#\n--- 'B'" "#...#\n.....\n--- 'B'" sheet "${sheet}")
+    string(REPLACE "####.\n--- " "####.\n.....\n--- " sheet "${sheet}")
+    string(APPEND sheet ".....\n")
+    file(WRITE ${WORK}/bank_sheet.txt "${sheet}")
+    execute_process(COMMAND ${PROGRAM} symbol encode --name cgram ${WORK}/bank_sheet.txt
+                    RESULT_VARIABLE code OUTPUT_FILE ${WORK}/cgram.h ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    file(WRITE ${WORK}/use_cgram.c "#include \"cgram.h\"\n"
+         "unsigned row(unsigned k, unsigned r) { return k < CGRAM_COUNT ? cgram[k][r] : 0u; }\n")
+    execute_process(COMMAND ${CC} -std=c99 -c -Wall -Wextra -Werror -I${WORK} ${WORK}/use_cgram.c
+                            -o ${WORK}/use_cgram.o
+                    RESULT_VARIABLE code ERROR_VARIABLE err)
+    expect("compiler exit code" "${code}" "0")
+    expect("compiler messages" "${err}" "")
+    execute_process(COMMAND ${PROGRAM} symbol decode ${WORK}/cgram.h
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("decoded bank" "${out}" "${sheet}")
+elseif(CASE STREQUAL "font_python_runs")
+    execute_process(COMMAND ${PROGRAM} font encode --mode 3 --format python --art --name abc
+                            ${DATA}/sheet_abzhe.txt
+                    RESULT_VARIABLE code OUTPUT_FILE ${WORK}/abc.py ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    execute_process(COMMAND ${PYTHON} -c
+                            "import runpy; g = runpy.run_path('${WORK}/abc.py'); f = g['abc']; assert sorted(f) == ['A', 'B', chr(0x416)], f; assert all(len(v) == g['ABC_BYTES'] == 5 for v in f.values()); assert f['A'][0] == 0x2E, f['A']"
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("python exit code" "${code}" "0")
+    expect("python messages" "${err}" "")
 elseif(CASE STREQUAL "version")
     execute_process(COMMAND ${PROGRAM} --version
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)

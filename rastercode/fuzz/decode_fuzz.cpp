@@ -3,6 +3,8 @@
 // reports, a finding is any text that decodes but does not come back through the
 // encoder: what decodes must be exactly what the encoder writes for that picture.
 #include "ArrayReader.h"
+#include "GlyphFormat.h"
+#include "GlyphSheet.h"
 #include "InputError.h"
 #include "MatrixCodec.h"
 #include "Picture.h"
@@ -120,6 +122,55 @@ void fuzzPicture(std::string_view text)
         finding("symbol picture does not come back through the symbol codec");
 }
 
+// A sheet that reads must write back to the same glyphs, and through every table format
+// and mode come back unchanged.
+void fuzzSheet(std::string_view text)
+{
+    GlyphList glyphs;
+    try {
+        glyphs = readSheet(text);
+    } catch (const InputError &) {
+        return;
+    }
+    if (readSheet(writeSheet(glyphs)) != glyphs)
+        finding("a sheet does not read back from its own output");
+    for (int mode = 0; mode < PackingModeCount; ++mode)
+        for (const FontFormat format : { FontFormat::Rasterim, FontFormat::C })
+            if (readFont(writeFont(glyphs, { .format = format, .mode = mode }), mode, std::nullopt,
+                         std::nullopt)
+                != glyphs)
+                finding("a sheet does not come back through its table in mode "
+                        + std::to_string(mode));
+}
+
+// The table and bank readers: their own refusals are expected; what they read must write
+// back to a text that reads to the same glyphs.
+void fuzzTables(std::string_view text)
+{
+    for (int mode = 0; mode < PackingModeCount; ++mode) {
+        GlyphList glyphs;
+        try {
+            glyphs = readFont(text, mode, std::nullopt, std::nullopt);
+        } catch (const InputError &) {
+            continue;
+        } catch (const UsageError &) {
+            continue;
+        }
+        if (readFont(writeFont(glyphs, { .format = FontFormat::C, .mode = mode }), mode,
+                     std::nullopt, std::nullopt)
+            != glyphs)
+            finding("a read table does not come back through its header");
+    }
+    if (!looksLikeBank(text))
+        return;
+    try {
+        const GlyphList bank = readBank(text);
+        if (readBank(writeBank(bank, false, "b", false)) != bank)
+            finding("a read bank does not come back");
+    } catch (const InputError &) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -128,5 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzMatrix(text);
     fuzzSymbol(text);
     fuzzPicture(text);
+    fuzzSheet(text);
+    fuzzTables(text);
     return 0;
 }
