@@ -377,14 +377,20 @@ RenderResult renderFont(const RenderOptions &options)
                 chosen = i;
         }
         if (chosen < 0) {
-            std::vector<int> heights;
+            // Every size that would be taken: the height, and the nominal size where the
+            // two differ.
+            std::vector<std::pair<int, int>> sizes;
             for (int i = 0; i < count; ++i)
-                heights.push_back(face->available_sizes[i].height);
-            std::sort(heights.begin(), heights.end());
-            heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+                sizes.emplace_back(face->available_sizes[i].height,
+                                   static_cast<int>((face->available_sizes[i].y_ppem + 32) / 64));
+            std::sort(sizes.begin(), sizes.end());
+            sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
             std::string list;
-            for (int height : heights)
+            for (const auto &[height, nominal] : sizes) {
                 list += (list.empty() ? "" : ", ") + std::to_string(height);
+                if (nominal != height)
+                    list += " (nominal " + std::to_string(nominal) + ")";
+            }
             if (list.empty())
                 throw InputError("the font has neither outlines nor bitmap sizes");
             throw InputError("a bitmap font without the size " + std::to_string(options.sizePx)

@@ -437,6 +437,9 @@ TEST(FontRender, RefusesWhatItCannotRender)
     const std::vector<ErrorCase> inputErrors = {
         { "a size the bitmap font lacks", optionsFor(TinyBdf, 12, { 'A' }),
           "a bitmap font without the size 12 px; it has 8 px" },
+        { "a size the OTB lacks: its strike named by height and nominal size",
+          optionsFor(TestData + "/tiny6x8.otb", 12, { 'A' }),
+          "a bitmap font without the size 12 px; it has 11 (nominal 8) px" },
         { "a character the font lacks", optionsFor(TinyBdf, 8, { 'A', 0x4E2D }),
           "no glyph for U+4E2D '中' (--skip-missing leaves such characters out)" },
         { "a control character the font lacks, named by its code only",
