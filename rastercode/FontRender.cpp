@@ -204,8 +204,10 @@ struct Ink
     int top = 0; // bitmap_top: rows above the baseline
     int width = 0;
     int rows = 0;
-    std::size_t offset = 0; // into the shared bit pool, one byte per pixel-row of 8 columns
-    int pitch = 0; // bytes per row in the pool
+    // Where its rows start in the shared pool: `pitch` bytes a row, bit 7 of each byte the
+    // leftmost of its eight columns.
+    std::size_t offset = 0;
+    int pitch = 0;
 };
 
 // Where the cell's origin sits: the pen's column and the baseline's row (the number of rows
