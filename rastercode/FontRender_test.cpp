@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -504,7 +505,7 @@ TEST(FontRender, DamagedFontsAreInputErrors)
     // with an InputError; nothing else escapes, nothing crashes.
     const auto scratch = std::filesystem::temp_directory_path()
             / ("rastercode_damaged_"
-               + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+               + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (const char *name : { "tiny6x8.bdf", "tiny6x8.pcf", "tiny6x8.pcf.gz", "tiny6x8.otb" }) {
         std::ifstream in(TestData + "/" + name, std::ios::binary);
         const std::string font((std::istreambuf_iterator<char>(in)),

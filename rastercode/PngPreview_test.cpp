@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -44,9 +45,10 @@ class PngPreviewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Unique to this run, so that two builds testing at once do not share the file.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
         m_path = (std::filesystem::temp_directory_path()
-                  / ("rastercode_preview_"
-                     + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_"
+                  / ("rastercode_preview_" + std::to_string(now) + "_"
                      + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
                          .string();
     }
