@@ -409,6 +409,48 @@ TEST(FontRender, OutlineFontGivesPrintableAsciiInASaneCell)
     EXPECT_LT(inkTopRow(glyphs['H']), inkTopRow(glyphs['x']));
 }
 
+TEST(FontRender, GoldenOutlineGlyphsAreHintedForMonochrome)
+{
+    // Pixels of FreeType 2.12 (Debian 12) with the TrueType hinter aimed at monochrome:
+    // without hinting, or hinted for grey and then thresholded, A's apex and legs come out
+    // lopsided (a one-pixel tip, a two-pixel foot). A FreeType whose hinter changes may
+    // move a pixel here: look at the new glyphs, then update the art.
+    const RenderResult result = renderFont(optionsFor(DejaVuMono, 12, { 'A', 'g' }));
+    ASSERT_EQ(result.glyphs.size(), 2u);
+    EXPECT_EQ(asciiArt(result.glyphs[0].picture),
+              ".......\n"
+              ".......\n"
+              ".......\n"
+              "...##..\n"
+              "...##..\n"
+              "...##..\n"
+              "..#..#.\n"
+              "..#..#.\n"
+              "..#..#.\n"
+              "..####.\n"
+              ".#....#\n"
+              ".#....#\n"
+              ".......\n"
+              ".......\n"
+              ".......\n");
+    EXPECT_EQ(asciiArt(result.glyphs[1].picture),
+              ".......\n"
+              ".......\n"
+              ".......\n"
+              ".......\n"
+              ".......\n"
+              "..####.\n"
+              ".#...#.\n"
+              ".#...#.\n"
+              ".#...#.\n"
+              ".#...#.\n"
+              ".#...#.\n"
+              "..####.\n"
+              ".....#.\n"
+              "..#..#.\n"
+              "...##..\n");
+}
+
 TEST(FontRender, RendersCyrillicFromAnOutlineFont)
 {
     const RenderResult result = renderFont(optionsFor(DejaVuMono, 12, parseCharSet("ЖА")));
