@@ -81,7 +81,10 @@ bool isIntegerSuffix(std::string_view suffix)
 class ArrayParser
 {
 public:
-    ArrayParser(std::string_view text, std::size_t begin) : m_text(text), m_begin(begin) { }
+    ArrayParser(std::string_view text, std::size_t begin, std::size_t maximum)
+        : m_text(text), m_begin(begin), m_maximum(maximum)
+    {
+    }
 
     ParsedArray parse()
     {
@@ -282,8 +285,8 @@ private:
         if (!isDigit(c))
             fail("expected an integer constant" + std::string(braced ? " or '}'" : "") + ", found "
                  + found() + (c == '-' ? "; element values are never negative" : ""));
-        if (m_result.elements.size() == MaxArrayElements)
-            fail("more than " + std::to_string(MaxArrayElements)
+        if (m_result.elements.size() == m_maximum)
+            fail("more than " + std::to_string(m_maximum)
                  + " elements; no picture takes that many");
         const std::size_t start = m_pos;
         while (!atEnd() && (isIdentifierCharacter(current()) || current() == '.'))
@@ -334,6 +337,7 @@ private:
 
     std::string_view m_text;
     std::size_t m_begin = 0;
+    std::size_t m_maximum = MaxArrayElements;
     std::size_t m_pos = 0;
     ParsedArray m_result;
 };
@@ -342,12 +346,12 @@ private:
 
 ParsedArray readArray(std::string_view text)
 {
-    return ArrayParser(text, 0).parse();
+    return ArrayParser(text, 0, MaxArrayElements).parse();
 }
 
-ParsedArray readArray(std::string_view text, std::size_t begin)
+ParsedArray readArray(std::string_view text, std::size_t begin, std::size_t maximum)
 {
-    return ArrayParser(text, std::min(begin, text.size())).parse();
+    return ArrayParser(text, std::min(begin, text.size()), maximum).parse();
 }
 
 } // namespace rastercode

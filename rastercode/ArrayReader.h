@@ -53,6 +53,8 @@ ParsedArray readArray(std::string_view text);
 // Reads one array that starts at `begin` and ends with `text` (the caller cuts `text` just
 // past the array's closing brace). Offsets and positions in messages count from the start
 // of `text`, so an array inside a larger file is reported where it stands in that file.
-ParsedArray readArray(std::string_view text, std::size_t begin);
+// `maximum` bounds the elements (a font's code-point table has one per glyph).
+ParsedArray readArray(std::string_view text, std::size_t begin,
+                      std::size_t maximum = MaxArrayElements);
 
 } // namespace rastercode

@@ -639,8 +639,8 @@ GlyphList readFont(std::string_view text, int mode, std::optional<int> width,
         for (const Table &table : scanner.tables) {
             if (table.name != codesName)
                 continue;
-            const ParsedArray list
-                    = readArray(text.substr(0, table.list.close + 1), table.declaration);
+            const ParsedArray list = readArray(text.substr(0, table.list.close + 1),
+                                               table.declaration, arrays.size() + 1);
             if (list.elements.size() != arrays.size())
                 throw InputError(describePosition(text, table.list.open) + ": " + codesName
                                  + " has " + std::to_string(list.elements.size())

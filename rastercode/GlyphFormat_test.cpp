@@ -57,6 +57,18 @@ TEST(GlyphFormat, RoundTripsEveryModeFormatAndCellSize)
     }
 }
 
+TEST(GlyphFormat, AWholeFontWithGapsReadsBack)
+{
+    // More code points than any single picture's array holds elements.
+    std::vector<char32_t> codes;
+    for (char32_t c = 0x20; codes.size() < 5000; c += 2)
+        codes.push_back(c);
+    const GlyphList glyphs = glyphsOf(2, 2, codes);
+    const std::string text
+            = writeFont(glyphs, { .format = FontFormat::C, .mode = 1, .name = "big" });
+    EXPECT_EQ(readFont(text, 1, std::nullopt, std::nullopt), glyphs);
+}
+
 TEST(GlyphFormat, WritesACompilableHeader)
 {
     const GlyphList glyphs = {
