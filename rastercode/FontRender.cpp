@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -355,6 +356,9 @@ RenderResult renderFont(const RenderOptions &options)
             else if (errno != 0)
                 throw InputError(std::string("cannot open it: ") + std::strerror(errno));
         }
+        std::error_code ignored;
+        if (std::filesystem::is_directory(path, ignored))
+            throw InputError("a folder, not a font file");
         throw InputError("cannot read it as a font: " + freeTypeError(error));
     }
     const FacePtr face(rawFace);

@@ -503,6 +503,7 @@ TEST(FontRender, RefusesWhatItCannotRender)
           "glyph can be; choose a smaller --size, or a --cell to cut them to" },
         { "no font there", optionsFor(TestData + "/no-such.ttf", 8, { 'A' }),
           "cannot open it: No such file or directory" },
+        { "a folder", optionsFor(TestData, 8, { 'A' }), "a folder, not a font file" },
         { "not a font", optionsFor(TestData + "/letter_a.txt", 8, { 'A' }),
           "cannot read it as a font: unknown file format" },
         { "skipping every character",
