@@ -41,7 +41,7 @@ struct RenderResult
 // lands in one cell on a common baseline. Throws InputError for a font that cannot be read,
 // a missing size (listing the sizes the font has), a missing character (unless skipped),
 // ink outside the cell (unless clipped) and a cell larger than 16 x 16; UsageError for a
-// size below 1.
+// size below 1. The messages do not name the font file: the caller does.
 RenderResult renderFont(const RenderOptions &options);
 
 } // namespace rastercode

@@ -1,14 +1,254 @@
 // SPDX-License-Identifier: MIT
-// Placeholder until the libpng preview lands.
 #include "PngPreview.h"
 
 #include "InputError.h"
 
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 namespace rastercode {
 
-void writePngPreview(const GlyphList &, const std::string &)
+namespace {
+
+// Grey levels of the picture (8-bit greyscale, 0 black).
+constexpr std::uint8_t Background = 0xE8;
+constexpr std::uint8_t ClearPixel = 0xFF;
+constexpr std::uint8_t SetPixel = 0x00;
+constexpr std::uint8_t PixelLine = 0xC0; // between the pixels of a glyph
+constexpr std::uint8_t CellLine = 0x60; // around a glyph's cell
+constexpr std::uint8_t LabelInk = 0x30;
+
+constexpr int Margin = 6; // around the picture and between the glyphs
+constexpr int GlyphsPerRow = 16; // one hexadecimal digit's worth, so rows line up with code points
+constexpr int LabelGap = 3; // between a cell and its label
+
+// The labels are the code points in hexadecimal ("U+0041"), drawn with a 3 x 5 font of the
+// program's own: it needs no second font file, reads at any magnification, and tells apart
+// the characters that look alike or blank (space, no-break space, Latin A and Cyrillic А),
+// which the character itself, drawn in the font under test, would not.
+constexpr int DigitWidth = 3;
+constexpr int DigitHeight = 5;
+// Each row's bits, bit 2 the leftmost column.
+constexpr std::array<std::array<std::uint8_t, DigitHeight>, 18> DigitRows { {
+        { 7, 5, 5, 5, 7 }, // 0
+        { 2, 6, 2, 2, 7 }, // 1
+        { 7, 1, 7, 4, 7 }, // 2
+        { 7, 1, 3, 1, 7 }, // 3
+        { 5, 5, 7, 1, 1 }, // 4
+        { 7, 4, 7, 1, 7 }, // 5
+        { 7, 4, 7, 5, 7 }, // 6
+        { 7, 1, 2, 2, 2 }, // 7
+        { 7, 5, 7, 5, 7 }, // 8
+        { 7, 5, 7, 1, 7 }, // 9
+        { 2, 5, 7, 5, 5 }, // A
+        { 6, 5, 6, 5, 6 }, // B
+        { 3, 4, 4, 4, 3 }, // C
+        { 6, 5, 5, 5, 6 }, // D
+        { 7, 4, 6, 4, 7 }, // E
+        { 7, 4, 6, 4, 4 }, // F
+        { 5, 5, 5, 5, 7 }, // U
+        { 0, 2, 7, 2, 0 }, // +
+} };
+
+int digitIndex(char c)
 {
-    throw InputError("--preview is not available yet");
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return c == 'U' ? 16 : 17;
+}
+
+std::string label(char32_t codePoint)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
+    return text;
+}
+
+// The picture's geometry, in image pixels. A glyph's box is its cell magnified `scale`
+// times with a one-pixel line around every pixel; under it sits its label.
+struct Layout
+{
+    int scale = 8; // image pixels a glyph pixel, lines not counted
+    int labelScale = 2;
+    int cellWidth = 0;
+    int cellHeight = 0;
+    int boxWidth = 0;
+    int boxHeight = 0;
+    int labelHeight = 0;
+    int columnWidth = 0; // a box or its label, whichever is wider
+    int rowHeight = 0;
+    int columns = 0;
+    int rows = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Layout layoutFor(const GlyphList &glyphs)
+{
+    Layout layout;
+    // Smaller for big fonts, so that a whole Unicode font stays a picture one can open.
+    if (glyphs.size() > 4096)
+        layout.scale = 2;
+    else if (glyphs.size() > 512)
+        layout.scale = 4;
+    layout.labelScale = layout.scale >= 8 ? 2 : 1;
+    std::size_t longestLabel = 0;
+    for (const Glyph &glyph : glyphs) {
+        layout.cellWidth = std::max(layout.cellWidth, glyph.picture.width());
+        layout.cellHeight = std::max(layout.cellHeight, glyph.picture.height());
+        longestLabel = std::max(longestLabel, label(glyph.codePoint).size());
+    }
+    layout.boxWidth = layout.cellWidth * (layout.scale + 1) + 1;
+    layout.boxHeight = layout.cellHeight * (layout.scale + 1) + 1;
+    const int labelWidth = static_cast<int>(longestLabel) * (DigitWidth + 1) * layout.labelScale;
+    layout.labelHeight = DigitHeight * layout.labelScale;
+    layout.columnWidth = std::max(layout.boxWidth, labelWidth);
+    layout.rowHeight = layout.boxHeight + LabelGap + layout.labelHeight;
+    const int count = static_cast<int>(glyphs.size());
+    layout.columns = std::min(count, GlyphsPerRow);
+    layout.rows = (count + GlyphsPerRow - 1) / GlyphsPerRow;
+    layout.width = Margin + layout.columns * (layout.columnWidth + Margin);
+    layout.height = Margin + layout.rows * (layout.rowHeight + Margin);
+    return layout;
+}
+
+// Draws one row of glyphs into `band` (layout.width x layout.rowHeight + Margin pixels,
+// the margin below the row included).
+void drawBand(const Layout &layout, const GlyphList &glyphs, std::size_t first,
+              std::vector<std::uint8_t> &band)
+{
+    std::fill(band.begin(), band.end(), Background);
+    const auto put = [&](int x, int y, std::uint8_t grey) {
+        band[static_cast<std::size_t>(y) * layout.width + x] = grey;
+    };
+    for (int column = 0; column < layout.columns && first + column < glyphs.size(); ++column) {
+        const Glyph &glyph = glyphs[first + column];
+        const int left = Margin + column * (layout.columnWidth + Margin);
+        const int boxLeft = left + (layout.columnWidth - layout.boxWidth) / 2;
+        const int step = layout.scale + 1;
+        const int width = glyph.picture.width();
+        const int height = glyph.picture.height();
+        for (int y = 0; y <= height * step; ++y) {
+            for (int x = 0; x <= width * step; ++x) {
+                const bool onLineX = x % step == 0;
+                const bool onLineY = y % step == 0;
+                std::uint8_t grey;
+                if (onLineX || onLineY) {
+                    const bool border = x == 0 || y == 0 || x == width * step || y == height * step;
+                    grey = border ? CellLine : PixelLine;
+                } else {
+                    grey = glyph.picture.pixel(x / step, y / step) ? SetPixel : ClearPixel;
+                }
+                put(boxLeft + x, y, grey);
+            }
+        }
+
+        const std::string text = label(glyph.codePoint);
+        const int s = layout.labelScale;
+        const int textWidth = static_cast<int>(text.size()) * (DigitWidth + 1) * s - s;
+        int x0 = left + (layout.columnWidth - textWidth) / 2;
+        const int y0 = layout.boxHeight + LabelGap;
+        for (char c : text) {
+            const auto &rows = DigitRows[digitIndex(c)];
+            for (int r = 0; r < DigitHeight; ++r) {
+                for (int d = 0; d < DigitWidth; ++d) {
+                    if (!((rows[r] >> (DigitWidth - 1 - d)) & 1))
+                        continue;
+                    for (int dy = 0; dy < s; ++dy) {
+                        for (int dx = 0; dx < s; ++dx)
+                            put(x0 + d * s + dx, y0 + r * s + dy, LabelInk);
+                    }
+                }
+            }
+            x0 += (DigitWidth + 1) * s;
+        }
+    }
+}
+
+struct PngFailure
+{
+    std::jmp_buf jump;
+    char message[200] = "";
+};
+
+void onPngError(png_structp png, png_const_charp message)
+{
+    auto *failure = static_cast<PngFailure *>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    std::longjmp(failure->jump, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) { }
+
+// All libpng calls, in one frame of plain data so that a libpng error's longjmp skips no
+// destructor. Returns false with failure.message set when libpng gave up.
+bool writeImage(std::FILE *file, const Layout &layout, const GlyphList &glyphs,
+                std::vector<std::uint8_t> &band, PngFailure &failure)
+{
+    png_structp png
+            = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+    if (!png) {
+        std::snprintf(failure.message, sizeof failure.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(failure.message, sizeof failure.message, "out of memory");
+        return false;
+    }
+    if (setjmp(failure.jump)) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                 static_cast<png_uint_32>(layout.height), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<std::uint8_t> margin(static_cast<std::size_t>(layout.width), Background);
+    for (int y = 0; y < Margin; ++y)
+        png_write_row(png, margin.data());
+    for (int row = 0; row < layout.rows; ++row) {
+        drawBand(layout, glyphs, static_cast<std::size_t>(row) * GlyphsPerRow, band);
+        for (int y = 0; y < layout.rowHeight + Margin; ++y)
+            png_write_row(png, band.data() + static_cast<std::size_t>(y) * layout.width);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+void writePngPreview(const GlyphList &glyphs, const std::string &path)
+{
+    if (glyphs.empty())
+        throw InputError(path + ": no glyphs to show");
+    const Layout layout = layoutFor(glyphs);
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(layout.width)
+                                   * (layout.rowHeight + Margin));
+
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw InputError(path + ": cannot write it: " + std::strerror(errno));
+    PngFailure failure;
+    const bool written = writeImage(file, layout, glyphs, band, failure);
+    const bool closed = std::fclose(file) == 0;
+    if (!written)
+        throw InputError(path + ": cannot write the picture: " + failure.message);
+    if (!closed)
+        throw InputError(path + ": cannot write it: " + std::strerror(errno));
 }
 
 } // namespace rastercode

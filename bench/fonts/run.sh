@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Font benchmark: bench/fonts/run.sh [ROUNDS]  (20 rounds when not given)
+#
+# rastercode against the converters a user would pick instead, on the same work: the
+# printable ASCII set of DejaVu Sans Mono at 12 px, 1 bit a pixel, to a text file. Then a
+# whole Unicode bitmap font (GNU Unifont's Basic Multilingual Plane) through
+# 'rastercode font render | rastercode font encode' in one pipe. Prints a table of the
+# median wall time and the peak resident memory. Not part of the tests.
+#
+# Installs what it needs: the project's packages, Debian's otf2bdf, xfonts-unifont and
+# time, and lv_font_conv from npm into build-bench/fonts/peers (not globally).
+set -euo pipefail
+
+ROUNDS=${1:-20}
+[[ $ROUNDS =~ ^[0-9]+$ && $ROUNDS -ge 1 ]] || { echo "usage: bench/fonts/run.sh [ROUNDS]" >&2; exit 2; }
+
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/common.sh"
+ensure_packages
+
+LV_FONT_CONV_VERSION=1.5.3
+OUT=$ROOT/build-bench/fonts
+mkdir -p "$OUT/work"
+
+missing=()
+for p in otf2bdf xfonts-unifont time python3; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing the peers: ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+fi
+lv=$OUT/peers/node_modules/lv_font_conv/lv_font_conv.js
+if [ ! -f "$lv" ]; then
+    echo "Installing lv_font_conv $LV_FONT_CONV_VERSION into $OUT/peers ..."
+    mkdir -p "$OUT/peers"
+    npm install --prefix "$OUT/peers" --no-audit --no-fund --silent \
+        "lv_font_conv@$LV_FONT_CONV_VERSION" >/dev/null
+fi
+
+echo "Building rastercode (Release) in $OUT/build ..."
+cmake -S "$ROOT" -B "$OUT/build" -DCMAKE_BUILD_TYPE=Release -DLCD_BUILD_GUI=OFF >/dev/null
+if ! cmake --build "$OUT/build" -j"$JOBS" --target rastercode >"$OUT/build.log" 2>&1; then
+    tail -n 60 "$OUT/build.log"
+    echo "Build failed (whole log: $OUT/build.log)" >&2
+    exit 1
+fi
+rc=$OUT/build/rastercode/rastercode
+
+font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+unifont=/usr/share/fonts/X11/misc/unifont.pcf.gz
+for f in "$font" "$unifont"; do
+    [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
+done
+
+# Each job writes its text to standard output (otf2bdf and lv_font_conv to a file through
+# /dev/stdout). otf2bdf exits with 8 even when it has written the whole font, so the
+# output is checked instead of the exit code.
+cat >"$OUT/jobs.json" <<JSON
+[
+  {"name": "otf2bdf", "check": "ENDFONT",
+   "argv": ["otf2bdf", "-p", "12", "-r", "72", "-l", "32_126", "$font"]},
+  {"name": "lv_font_conv", "check": "lv_font_t",
+   "argv": ["node", "$lv", "--font", "$font", "--bpp", "1", "--size", "12", "-r", "0x20-0x7E",
+            "--format", "lvgl", "--no-compress", "-o", "/dev/stdout"]},
+  {"name": "rastercode, C header", "check": "static const uint8_t",
+   "argv": ["$rc", "font", "render", "$font", "--size", "12", "--mode", "0", "--format", "c"],
+   "bars": {"time": [["otf2bdf", 1.00], ["lv_font_conv", 0.05]], "rss": [["otf2bdf", 1.5]]}},
+  {"name": "rastercode, sheet", "check": "U+007E",
+   "argv": ["$rc", "font", "render", "$font", "--size", "12"],
+   "bars": {"time": [["otf2bdf", 1.00], ["lv_font_conv", 0.05]], "rss": [["otf2bdf", 1.5]]}},
+  {"name": "Unifont BMP, render → encode pipe", "check": "FONT_COUNT",
+   "argv": ["bash", "-c", "set -o pipefail; '$rc' font render '$unifont' --size 16 --chars 0x0-0xFFFF --skip-missing 2>/dev/null | '$rc' font encode --mode 0 --format c"]}
+]
+JSON
+
+echo "$ROUNDS rounds ..."
+python3 "$ROOT/bench/fonts/measure.py" "$ROUNDS" "$OUT/work" "$OUT/jobs.json" | tee "$OUT/table.md"
+echo "Table: $OUT/table.md; outputs: $OUT/work/"

@@ -1,0 +1,586 @@
+// SPDX-License-Identifier: MIT
+#include "FontRender.h"
+
+#include "InputError.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace rastercode;
+
+namespace {
+
+const std::string TestData = RASTERCODE_TESTDATA;
+// testdata/tiny6x8.bdf, written by hand; the other forms are made from it with
+// testdata/make-fonts.sh (bdftopcf, gzip, fonttosfnt from xfonts-utils).
+const std::string TinyBdf = TestData + "/tiny6x8.bdf";
+const std::string DejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const std::string DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A glyph as the BDF file stores it, read here without FreeType.
+struct StoredGlyph
+{
+    int width = 0, height = 0, xOffset = 0, yOffset = 0;
+    std::vector<unsigned> rows; // bit 7 of the first byte is the leftmost pixel
+};
+
+struct StoredFont
+{
+    int ascent = 0;
+    int descent = 0;
+    std::map<char32_t, StoredGlyph> glyphs;
+};
+
+StoredFont readBdf(const std::string &path)
+{
+    std::ifstream in(path);
+    StoredFont font;
+    std::string line;
+    char32_t encoding = 0;
+    StoredGlyph glyph;
+    bool inBitmap = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "FONT_ASCENT") {
+            words >> font.ascent;
+        } else if (key == "FONT_DESCENT") {
+            words >> font.descent;
+        } else if (key == "ENCODING") {
+            unsigned value;
+            words >> value;
+            encoding = value;
+        } else if (key == "BBX") {
+            glyph = StoredGlyph();
+            words >> glyph.width >> glyph.height >> glyph.xOffset >> glyph.yOffset;
+        } else if (key == "BITMAP") {
+            inBitmap = true;
+        } else if (key == "ENDCHAR") {
+            font.glyphs[encoding] = glyph;
+            inBitmap = false;
+        } else if (inBitmap) {
+            glyph.rows.push_back(static_cast<unsigned>(std::stoul(key, nullptr, 16)));
+        }
+    }
+    return font;
+}
+
+// The stored bitmap placed as a bitmap font places it: the pen at column 0, the baseline
+// under row ascent - 1.
+std::string storedArt(const StoredFont &font, int ascent, int descent, char32_t c)
+{
+    const StoredGlyph &glyph = font.glyphs.at(c);
+    const int cellWidth = 6;
+    Picture picture(cellWidth, ascent + descent);
+    const int top = ascent - (glyph.yOffset + glyph.height);
+    for (int r = 0; r < glyph.height; ++r) {
+        const int bits = 8 * ((glyph.width + 7) / 8);
+        for (int x = 0; x < glyph.width; ++x) {
+            if ((glyph.rows[r] >> (bits - 1 - x)) & 1)
+                picture.setPixel(glyph.xOffset + x, top + r, true);
+        }
+    }
+    return asciiArt(picture);
+}
+
+// The lowest and the highest row with ink; -1 for a blank picture.
+int inkBottomRow(const Picture &picture)
+{
+    for (int row = picture.height() - 1; row >= 0; --row) {
+        for (int column = 0; column < picture.width(); ++column) {
+            if (picture.pixel(column, row))
+                return row;
+        }
+    }
+    return -1;
+}
+
+int inkTopRow(const Picture &picture)
+{
+    for (int row = 0; row < picture.height(); ++row) {
+        for (int column = 0; column < picture.width(); ++column) {
+            if (picture.pixel(column, row))
+                return row;
+        }
+    }
+    return -1;
+}
+
+RenderOptions optionsFor(const std::string &path, int size, std::vector<char32_t> chars)
+{
+    RenderOptions options;
+    options.fontPath = path;
+    options.sizePx = size;
+    options.chars = std::move(chars);
+    return options;
+}
+
+// --- the character set parser ---
+
+struct CharSetCase
+{
+    const char *text;
+    std::vector<char32_t> chars;
+};
+
+TEST(FontRender, ParsesCharacterSets)
+{
+    const std::vector<CharSetCase> cases = {
+        { "0x41", { 0x41 } },
+        { "U+0416", { 0x416 } },
+        { "u+41,0X42", { 0x41, 0x42 } },
+        { "0x30-0x33", { 0x30, 0x31, 0x32, 0x33 } },
+        { "U+0410-U+0412", { 0x410, 0x411, 0x412 } },
+        { "0x41-U+0041", { 0x41 } },
+        { "AbЖ", { 'A', 'b', 0x416 } },
+        { "a-c", { 'a', '-', 'c' } }, // literal text, not a range
+        { "0x2C", { ',' } },
+        { "ba,0x61-0x63", { 'b', 'a', 'c' } }, // duplicates dropped, first place kept
+        { "€😀", { 0x20AC, 0x1F600 } },
+        { "0x10FFFF", { 0x10FFFF } },
+        { "U+D7FF-U+E000", { 0xD7FF, 0xE000 } }, // surrogates are no characters
+        { " ", { ' ' } },
+    };
+    for (const CharSetCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseCharSet(c.text), c.chars);
+    }
+    EXPECT_EQ(parseCharSet("0x20-0x7E"), printableAscii());
+    EXPECT_EQ(printableAscii().size(), 95u);
+}
+
+struct BadCharSetCase
+{
+    std::string text;
+    std::string message;
+};
+
+TEST(FontRender, RefusesBadCharacterSetsNamingThePiece)
+{
+    const std::vector<BadCharSetCase> cases = {
+        { "", "--chars is empty" },
+        { "A,,B", "--chars has an empty piece (write a comma as 0x2C)" },
+        { "A,", "--chars has an empty piece (write a comma as 0x2C)" },
+        { "0x7E-0x20", "--chars: the range '0x7E-0x20' runs backwards" },
+        { "0xZZ", "--chars: '0xZZ' is not a code point (0x0 to 0x10FFFF)" },
+        { "0x", "--chars: '0x' is not a code point (0x0 to 0x10FFFF)" },
+        { "0x110000", "--chars: '0x110000' is not a code point (0x0 to 0x10FFFF)" },
+        { "U+D800", "--chars: 'U+D800' is not a code point (0x0 to 0x10FFFF)" },
+        { "0x20-", "--chars: the range '0x20-' does not end in a code point (0x0 to 0x10FFFF)" },
+        { "0x20-z", "--chars: the range '0x20-z' does not end in a code point (0x0 to 0x10FFFF)" },
+        { "A,\xFF", "--chars: '\\xFF' is not valid UTF-8" },
+        { "\xC3", "--chars: '\\xC3' is not valid UTF-8" }, // cut short
+        { "\xC0\x81", "--chars: '\\xC0\\x81' is not valid UTF-8" }, // overlong
+        { "\xED\xA0\x80", "--chars: '\\xED\\xA0\\x80' is not valid UTF-8" }, // surrogate
+        { "\xF4\x90\x80\x80", "--chars: '\\xF4\\x90\\x80\\x80' is not valid UTF-8" },
+    };
+    for (const BadCharSetCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseCharSet(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const UsageError &error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
+// --- bitmap fonts, bit for bit ---
+
+TEST(FontRender, BitmapFontsComeOutAsStored)
+{
+    const StoredFont stored = readBdf(TinyBdf);
+    ASSERT_EQ(stored.ascent, 7);
+    ASSERT_EQ(stored.descent, 1);
+    struct FontFile
+    {
+        const char *name;
+        int ascent, descent;
+    };
+    // fonttosfnt gives the OTB strike the ascent of the tallest glyph (Å, 10 rows) instead
+    // of the font's ascent; the bits are the same.
+    const FontFile files[] = {
+        { "tiny6x8.bdf", 7, 1 },
+        { "tiny6x8.pcf", 7, 1 },
+        { "tiny6x8.pcf.gz", 7, 1 },
+        { "tiny6x8.otb", 10, 1 },
+    };
+    const std::vector<char32_t> chars = { ' ', 'A', 'g', 'j', 0x416 };
+    for (const FontFile &file : files) {
+        SCOPED_TRACE(file.name);
+        const RenderResult result = renderFont(optionsFor(TestData + "/" + file.name, 8, chars));
+        ASSERT_EQ(result.glyphs.size(), chars.size());
+        EXPECT_TRUE(result.warnings.empty());
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            SCOPED_TRACE(static_cast<unsigned>(chars[i]));
+            EXPECT_EQ(result.glyphs[i].codePoint, chars[i]);
+            EXPECT_EQ(asciiArt(result.glyphs[i].picture),
+                      storedArt(stored, file.ascent, file.descent, chars[i]));
+        }
+    }
+}
+
+TEST(FontRender, GoldenGlyphOfTheBitmapFont)
+{
+    // One glyph written out, so that a fault shared by the BDF reader above and the renderer
+    // (say, both flipping rows) still shows.
+    const RenderResult result = renderFont(optionsFor(TinyBdf, 8, { 'j' }));
+    ASSERT_EQ(result.glyphs.size(), 1u);
+    EXPECT_EQ(asciiArt(result.glyphs[0].picture),
+              "...#..\n"
+              "......\n"
+              "...#..\n"
+              "...#..\n"
+              "...#..\n"
+              "...#..\n"
+              ".#.#..\n"
+              "..#...\n");
+}
+
+// --- a given cell: where the baseline and the pen go ---
+
+struct CellCase
+{
+    const char *name;
+    int width, height;
+    std::vector<char32_t> chars;
+    std::string artOfA;
+};
+
+TEST(FontRender, PlacesGlyphsInAGivenCell)
+{
+    const std::vector<CellCase> cases = {
+        { "larger cell: the 6 x 8 line box centred, spare pixel after it",
+          9,
+          11,
+          { 'A', 'g' },
+          ".........\n"
+          "..###....\n"
+          ".#...#...\n"
+          ".#...#...\n"
+          ".#####...\n"
+          ".#...#...\n"
+          ".#...#...\n"
+          ".#...#...\n"
+          ".........\n"
+          ".........\n"
+          ".........\n" },
+        { "taller than the line box: the ink moved the least to fit",
+          6,
+          11,
+          { 'A', 0xC5 },
+          "......\n"
+          "......\n"
+          "......\n"
+          ".###..\n"
+          "#...#.\n"
+          "#...#.\n"
+          "#####.\n"
+          "#...#.\n"
+          "#...#.\n"
+          "#...#.\n"
+          "......\n" },
+        { "smaller cell: the capitals' ink fits and fills it",
+          5,
+          7,
+          { 'A', 0x416 },
+          ".###.\n"
+          "#...#\n"
+          "#...#\n"
+          "#####\n"
+          "#...#\n"
+          "#...#\n"
+          "#...#\n" },
+        { "ink of A and g fits 5 x 8 with the baseline of the font",
+          5,
+          8,
+          { 'A', 'g' },
+          ".###.\n"
+          "#...#\n"
+          "#...#\n"
+          "#####\n"
+          "#...#\n"
+          "#...#\n"
+          "#...#\n"
+          ".....\n" },
+    };
+    for (const CellCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderOptions options = optionsFor(TinyBdf, 8, c.chars);
+        options.cellWidth = c.width;
+        options.cellHeight = c.height;
+        const RenderResult result = renderFont(options);
+        ASSERT_EQ(result.glyphs.size(), c.chars.size());
+        EXPECT_EQ(asciiArt(result.glyphs[0].picture), c.artOfA);
+        for (const Glyph &glyph : result.glyphs) {
+            EXPECT_EQ(glyph.picture.width(), c.width);
+            EXPECT_EQ(glyph.picture.height(), c.height);
+        }
+    }
+}
+
+TEST(FontRender, DefaultCellHoldsInkBeyondTheFontsMetrics)
+{
+    // Å rises three rows above the ascender: the cell grows to hold it, the baseline with it.
+    const RenderResult result = renderFont(optionsFor(TinyBdf, 8, { 'A', 0xC5 }));
+    ASSERT_EQ(result.glyphs.size(), 2u);
+    EXPECT_EQ(asciiArt(result.glyphs[1].picture),
+              "..#...\n"
+              ".#.#..\n"
+              "..#...\n"
+              "......\n"
+              ".###..\n"
+              "#...#.\n"
+              "#####.\n"
+              "#...#.\n"
+              "#...#.\n"
+              "#...#.\n"
+              "......\n");
+    EXPECT_EQ(inkBottomRow(result.glyphs[0].picture), 9);
+}
+
+TEST(FontRender, ClipCutsInkOutsideTheCell)
+{
+    RenderOptions options = optionsFor(TinyBdf, 8, { 0xC5 });
+    options.clip = true;
+    options.cellWidth = 6;
+    options.cellHeight = 8;
+    const RenderResult result = renderFont(options);
+    ASSERT_EQ(result.glyphs.size(), 1u);
+    // The ring (three rows above the ascender) is gone, the A below it kept in place.
+    EXPECT_EQ(asciiArt(result.glyphs[0].picture),
+              "......\n"
+              ".###..\n"
+              "#...#.\n"
+              "#####.\n"
+              "#...#.\n"
+              "#...#.\n"
+              "#...#.\n"
+              "......\n");
+}
+
+TEST(FontRender, SkipsMissingCharactersWithAWarning)
+{
+    RenderOptions options = optionsFor(TinyBdf, 8, { 'A', 0x4E2D, 'g' });
+    options.skipMissing = true;
+    const RenderResult result = renderFont(options);
+    ASSERT_EQ(result.glyphs.size(), 2u);
+    EXPECT_EQ(result.glyphs[0].codePoint, U'A');
+    EXPECT_EQ(result.glyphs[1].codePoint, U'g');
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0], "no glyph for U+4E2D '中'; skipped");
+}
+
+// --- an outline font ---
+
+TEST(FontRender, OutlineFontGivesPrintableAsciiInASaneCell)
+{
+    const RenderResult result = renderFont(optionsFor(DejaVuMono, 12, printableAscii()));
+    ASSERT_EQ(result.glyphs.size(), 95u);
+    std::map<char32_t, Picture> glyphs;
+    for (const Glyph &glyph : result.glyphs)
+        glyphs[glyph.codePoint] = glyph.picture;
+
+    // Advance 7 px at 12 px, but the hinted R overhangs it by a pixel; ascender and
+    // descender round up to 12 + 3.
+    EXPECT_EQ(glyphs['A'].width(), 8);
+    EXPECT_EQ(glyphs['A'].height(), 15);
+    EXPECT_EQ(inkBottomRow(glyphs[' ']), -1);
+    for (char32_t c = 0x21; c <= 0x7E; ++c) {
+        SCOPED_TRACE(static_cast<char>(c));
+        EXPECT_NE(inkBottomRow(glyphs[c]), -1) << "a printable character without ink";
+        for (char32_t d = 0x21; d < c; ++d)
+            EXPECT_NE(glyphs[c], glyphs[d]) << "same picture as " << static_cast<char>(d);
+    }
+    // One baseline: capitals, digits and x-height letters sit on the same row, descenders
+    // go below it, ascenders above the x-height.
+    const int baseline = inkBottomRow(glyphs['H']);
+    for (char32_t c : { U'A', U'E', U'0', U'x', U'z' })
+        EXPECT_EQ(inkBottomRow(glyphs[c]), baseline) << static_cast<char>(c);
+    for (char32_t c : { U'g', U'j', U'p', U'q', U'y' })
+        EXPECT_GT(inkBottomRow(glyphs[c]), baseline) << static_cast<char>(c);
+    EXPECT_LT(inkTopRow(glyphs['l']), inkTopRow(glyphs['x']));
+    EXPECT_LT(inkTopRow(glyphs['H']), inkTopRow(glyphs['x']));
+}
+
+TEST(FontRender, GoldenOutlineGlyphsAreHintedForMonochrome)
+{
+    // Pixels of FreeType 2.12 (Debian 12) with the TrueType hinter aimed at monochrome:
+    // without hinting, or hinted for grey and then thresholded, A's apex and legs come out
+    // lopsided (a one-pixel tip, a two-pixel foot). A FreeType whose hinter changes may
+    // move a pixel here: look at the new glyphs, then update the art.
+    const RenderResult result = renderFont(optionsFor(DejaVuMono, 12, { 'A', 'g' }));
+    ASSERT_EQ(result.glyphs.size(), 2u);
+    EXPECT_EQ(asciiArt(result.glyphs[0].picture),
+              ".......\n"
+              ".......\n"
+              ".......\n"
+              "...##..\n"
+              "...##..\n"
+              "...##..\n"
+              "..#..#.\n"
+              "..#..#.\n"
+              "..#..#.\n"
+              "..####.\n"
+              ".#....#\n"
+              ".#....#\n"
+              ".......\n"
+              ".......\n"
+              ".......\n");
+    EXPECT_EQ(asciiArt(result.glyphs[1].picture),
+              ".......\n"
+              ".......\n"
+              ".......\n"
+              ".......\n"
+              ".......\n"
+              "..####.\n"
+              ".#...#.\n"
+              ".#...#.\n"
+              ".#...#.\n"
+              ".#...#.\n"
+              ".#...#.\n"
+              "..####.\n"
+              ".....#.\n"
+              "..#..#.\n"
+              "...##..\n");
+}
+
+TEST(FontRender, RendersCyrillicFromAnOutlineFont)
+{
+    const RenderResult result = renderFont(optionsFor(DejaVuMono, 12, parseCharSet("ЖА")));
+    ASSERT_EQ(result.glyphs.size(), 2u);
+    EXPECT_NE(inkBottomRow(result.glyphs[0].picture), -1);
+    EXPECT_NE(result.glyphs[0].picture, result.glyphs[1].picture);
+}
+
+// --- errors ---
+
+struct ErrorCase
+{
+    const char *name;
+    RenderOptions options;
+    std::string message;
+};
+
+RenderOptions withCell(RenderOptions options, int width, int height)
+{
+    options.cellWidth = width;
+    options.cellHeight = height;
+    return options;
+}
+
+TEST(FontRender, RefusesWhatItCannotRender)
+{
+    const std::vector<ErrorCase> inputErrors = {
+        { "a size the bitmap font lacks", optionsFor(TinyBdf, 12, { 'A' }),
+          "a bitmap font without the size 12 px; it has 8 px" },
+        { "a size the OTB lacks: its strike named by height and nominal size",
+          optionsFor(TestData + "/tiny6x8.otb", 12, { 'A' }),
+          "a bitmap font without the size 12 px; it has 11 (nominal 8) px" },
+        { "a character the font lacks", optionsFor(TinyBdf, 8, { 'A', 0x4E2D }),
+          "no glyph for U+4E2D '中' (--skip-missing leaves such characters out)" },
+        { "a control character the font lacks, named by its code only",
+          optionsFor(TinyBdf, 8, { 0x7 }),
+          "no glyph for U+0007 (--skip-missing leaves such characters out)" },
+        { "ink above a given cell", withCell(optionsFor(TinyBdf, 8, { 'A', 0xC5 }), 6, 8),
+          "U+00C5 'Å': its ink, columns 0..4 and rows -3..6, leaves the 6 x 8 cell (--clip cuts "
+          "it off, or choose a larger --cell)" },
+        { "ink of a descender below a given cell",
+          withCell(optionsFor(TinyBdf, 8, { 'A', 'j' }), 6, 7),
+          "U+006A 'j': its ink, columns 1..3 and rows 0..7, leaves the 6 x 7 cell (--clip cuts "
+          "it off, or choose a larger --cell)" },
+        { "an outline font too large for 16 x 16", optionsFor(DejaVuMono, 24, { 'A' }),
+          "at 24 px the font's lines are 29 pixels high, more than the 16 x 16 a "
+          "glyph can be; choose a smaller --size, or a --cell to cut the glyphs to" },
+        { "a glyph too wide for 16 x 16", optionsFor(DejaVuSans, 12, { U'A', 0x2031 }),
+          "at 12 px the glyphs need a cell of 21 x 15, larger than the 16 x 16 a "
+          "glyph can be; choose a smaller --size, or a --cell to cut them to" },
+        { "no font there", optionsFor(TestData + "/no-such.ttf", 8, { 'A' }),
+          "cannot open it: No such file or directory" },
+        { "a folder", optionsFor(TestData, 8, { 'A' }), "a folder, not a font file" },
+        { "not a font", optionsFor(TestData + "/letter_a.txt", 8, { 'A' }),
+          "cannot read it as a font: unknown file format" },
+        { "skipping every character",
+          [] {
+              RenderOptions options = optionsFor(TinyBdf, 8, { 0x4E2D });
+              options.skipMissing = true;
+              return options;
+          }(),
+          "the font has none of the characters asked for" },
+    };
+    for (const ErrorCase &c : inputErrors) {
+        SCOPED_TRACE(c.name);
+        try {
+            renderFont(c.options);
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+
+    const std::vector<ErrorCase> usageErrors = {
+        { "size 0", optionsFor(TinyBdf, 0, { 'A' }), "--size 0 is outside 1..1000" },
+        { "a cell wider than 16", withCell(optionsFor(TinyBdf, 8, { 'A' }), 17, 8),
+          "--cell 17x8 is outside 1x1..16x16, the largest glyph there is" },
+        { "a cell of no rows", withCell(optionsFor(TinyBdf, 8, { 'A' }), 5, 0),
+          "--cell 5x0 is outside 1x1..16x16, the largest glyph there is" },
+    };
+    for (const ErrorCase &c : usageErrors) {
+        SCOPED_TRACE(c.name);
+        try {
+            renderFont(c.options);
+            ADD_FAILURE() << "no error";
+        } catch (const UsageError &error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
+TEST(FontRender, DamagedFontsAreInputErrors)
+{
+    // Every test font cut short and with bytes overwritten: each either renders or fails
+    // with an InputError; nothing else escapes, nothing crashes.
+    const auto scratch = std::filesystem::temp_directory_path()
+            / ("rastercode_damaged_"
+               + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (const char *name : { "tiny6x8.bdf", "tiny6x8.pcf", "tiny6x8.pcf.gz", "tiny6x8.otb" }) {
+        std::ifstream in(TestData + "/" + name, std::ios::binary);
+        const std::string font((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        ASSERT_FALSE(font.empty()) << name;
+        std::vector<std::string> damaged;
+        for (std::size_t length = 0; length < font.size(); length += 1 + font.size() / 31)
+            damaged.push_back(font.substr(0, length));
+        for (std::size_t at = 0; at < font.size(); at += 1 + font.size() / 47) {
+            for (char byte : { '\x00', '\xFF' }) {
+                std::string copy = font;
+                copy[at] = byte;
+                damaged.push_back(copy);
+            }
+        }
+        const std::string path = scratch.string() + "_" + name;
+        for (std::size_t i = 0; i < damaged.size(); ++i) {
+            SCOPED_TRACE(std::string(name) + " variant " + std::to_string(i));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged[i];
+            RenderOptions options = optionsFor(path, 8, { ' ', 'A', 'g', 'j', 0x416, 0xC5 });
+            options.skipMissing = true;
+            try {
+                const RenderResult result = renderFont(options);
+                for (const Glyph &glyph : result.glyphs) {
+                    EXPECT_GE(glyph.picture.width(), 1);
+                    EXPECT_LE(glyph.picture.width(), 16);
+                }
+            } catch (const InputError &) {
+            }
+        }
+        std::filesystem::remove(path);
+    }
+}
+
+} // namespace
