@@ -16,8 +16,10 @@ build=$(cd "$build" && pwd)
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+# Debian's policy wants the shared C++ runtime, not a copy inside the program.
 cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
+    -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
+    -DRASTERCODE_STATIC_CXX_RUNTIME=OFF >/dev/null
 if ! cmake --build "$build" -j"$JOBS" --target package >"$build/package.log" 2>&1; then
     grep -v -E '^\[ *[0-9]+%\]' "$build/package.log" | tail -n 60
     echo "Building the package failed (whole log: $build/package.log)" >&2
