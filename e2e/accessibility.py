@@ -9,8 +9,11 @@ window through events). Prints "ok: ..." and exits 0, or prints what it found an
   accessibility.py APP cell ROWS COLUMNS ROW COLUMN NAME [STATE...]
       the one table has ROWS x COLUMNS cells; the cell at ROW, COLUMN (from 0) is named NAME,
       the table places it at that row and column, and it has every STATE (selected, focused)
+  accessibility.py APP focus-event KEY ROW COLUMN NAME
+      presses KEY (xdotool) and waits for the focus event of the cell at ROW, COLUMN named NAME
   accessibility.py APP toggle NAME checked|unchecked
-      a checkable button named NAME, in that state
+      a checkable button (a check box, toggle button or checkable push button) named NAME,
+      in that state
 """
 import sys
 import time
@@ -105,7 +108,8 @@ def toggle(app, name, wanted):
     if node.getRole() not in roles:
         raise Mismatch("%r has the role %s, not a button's" % (name, node.getRoleName()))
     have = states(node)
-    if "checkable" not in have:
+    # Check boxes and toggle buttons are checkable by their role; a push button says so.
+    if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and "checkable" not in have:
         raise Mismatch("%r is not checkable (states: %s)" % (name, ", ".join(sorted(have))))
     checked = "checked" in have
     if checked != (wanted == "checked"):
@@ -113,13 +117,74 @@ def toggle(app, name, wanted):
     return "%r (%s) is %s" % (name, node.getRoleName(), wanted)
 
 
+def place_in_table(node):
+    """The (row, column) the parent table gives a cell, or None."""
+    parent = node.parent
+    try:
+        table = parent.queryTable()
+    except (AttributeError, NotImplementedError):
+        return None
+    index = node.getIndexInParent()
+    return table.getRowAtIndex(index), table.getColumnAtIndex(index)
+
+
+def focus_event(app_name, key, row, column, name):
+    """Presses KEY with xdotool and waits for the focus to reach the cell at ROW, COLUMN
+    named NAME, announced by an event, as a screen reader learns of it."""
+    import subprocess
+    from gi.repository import GLib
+
+    application(app_name)  # there at all
+    seen = []
+    found = []
+
+    def on_focus(event):
+        if not event.detail1:
+            return
+        source = event.source
+        try:
+            what = (source.name, place_in_table(source))
+        except Exception:  # the cell may be gone already
+            return
+        seen.append(what)
+        if what == (name, (int(row), int(column))):
+            found.append(what)
+            pyatspi.Registry.stop()
+
+    def press():
+        subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+        return False
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.timeout_add(300, press)  # once the listener is registered with the registry
+    GLib.timeout_add(int(TIMEOUT * 1000), give_up)
+    pyatspi.Registry.start()
+    if not found:
+        raise Mismatch("after %s no focus event for the cell %r at row %s, column %s; focus events "
+                       "seen (name, (row, column)): %r" % (key, name, row, column, seen))
+    return "%s moves the focus to the cell %r at row %s, column %s, with an event" % (
+        key, name, row, column)
+
+
 CHECKS = {"has-text": has_text, "button": button, "cell": cell, "toggle": toggle}
+ONCE = {"focus-event": focus_event}  # they act, so they run once, not until they hold
 
 
 def main(argv):
-    if len(argv) < 3 or argv[2] not in CHECKS:
+    if len(argv) < 3 or argv[2] not in CHECKS and argv[2] not in ONCE:
         sys.stderr.write(__doc__)
         return 2
+    if argv[2] in ONCE:
+        try:
+            print("ok: " + ONCE[argv[2]](argv[1], *argv[3:]))
+            return 0
+        except Mismatch as mismatch:
+            print("FAIL: %s: %s" % (argv[1], mismatch))
+            return 1
     deadline = time.monotonic() + TIMEOUT
     while True:
         try:

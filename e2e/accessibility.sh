@@ -48,6 +48,9 @@ expect Rasterim button 'Очистить/изменить матрицу'
 expect Rasterim has-text "$(printf 'Клик! Выделенная ячейка: \n Строка: 3 Столбец: 2')"
 expect Rasterim cell 7 5 2 1 1 selected focused
 expect Rasterim cell 7 5 6 4 0
+# The Right key moves the current cell to column 2 and turns it on.
+expect Rasterim focus-event Right 2 2 1
+expect Rasterim cell 7 5 2 2 1 selected focused
 x11_stop
 
 # Pixlet: a click on the pixel in row 3, column 2 turns it on, a second one off again.

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Drives the programs on a private X server with real input, for the end-to-end flows, the
 # screenshots and the package check. Source it, then:
 #
@@ -62,7 +63,7 @@ x11_cleanup() {
 # clients that hold a fresh cookie; exports DISPLAY, XAUTHORITY and a private
 # XDG_RUNTIME_DIR (Qt wants one). The server and the scratch folder go on exit.
 x11_display() {
-    local size=${1:-1280x1024} cookie number= _
+    local size=${1:-1280x1024} cookie number='' _
     X11_TMP=$(mktemp -d)
     trap x11_cleanup EXIT
     trap 'exit 130' INT
@@ -145,6 +146,7 @@ x11_stop() {
 
 # x11_geometry [WINDOW]: prints "X Y WIDTH HEIGHT" of a window on the screen.
 x11_geometry() {
+    # shellcheck disable=SC2034 # set by the eval, WINDOW and SCREEN unused
     local X Y WIDTH HEIGHT WINDOW SCREEN
     eval "$(xdotool getwindowgeometry --shell "${1:-$X11_WINDOW}")"
     echo "$X $Y $WIDTH $HEIGHT"
@@ -205,7 +207,7 @@ x11_clipboard_get() {
 # x11_wait_clipboard TEXT [SECONDS]: waits until the clipboard holds exactly TEXT (a
 # program takes the selection only once it has handled the key strokes before).
 x11_wait_clipboard() {
-    local want=$1 seconds=${2:-5} got= _
+    local want=$1 seconds=${2:-5} got='' _
     for _ in $(seq $((seconds * 20))); do
         got=$(x11_clipboard_get || true)
         [[ $got == "$want" ]] && return 0
@@ -218,7 +220,7 @@ x11_wait_clipboard() {
 # x11_copy_box X Y: clicks into an edit box, selects all, copies, and prints the clipboard
 # once the program has taken it: a marker put there first tells the old text from the new.
 x11_copy_box() {
-    local marker="x11.sh: nothing copied yet $RANDOM" got= _
+    local marker="x11.sh: nothing copied yet $RANDOM" got='' _
     x11_clipboard_set "$marker"
     x11_click "$1" "$2"
     x11_key ctrl+a ctrl+c

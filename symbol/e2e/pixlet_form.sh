@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Where things are on Pixlet's form, in form units, for scripts that drive it through
 # scripts/x11.sh (the end-to-end flows and the screenshots).
 
