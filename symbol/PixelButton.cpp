@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "PixelButton.h"
 
-#include <QImageReader>
-
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QImage>
-#include <QMouseEvent>
+#include <QImageReader>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -14,19 +13,66 @@ namespace {
 // The size the form gives every pixel button.
 constexpr QSize kButtonSize(19, 19);
 
-} // namespace
-
-PixelButton::PixelButton(QWidget *parent) : QWidget(parent)
+// What assistive technology sees of a pixel button: what Qt gives a checkable
+// button (a check box with its checked and pressed states, named by its accessible
+// name), except its action. Qt's toggles the button from code, which emits no
+// clicked(), so the pixel would change and the texts not; here the action is a
+// click, as the user's own.
+class AccessiblePixelButton : public QAccessibleWidget
 {
-    setFocusPolicy(Qt::NoFocus);
+public:
+    explicit AccessiblePixelButton(PixelButton *button)
+        : QAccessibleWidget(button, QAccessible::CheckBox)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == toggleAction() || actionName == pressAction()) {
+            if (widget()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    PixelButton *button() const { return static_cast<PixelButton *>(widget()); }
+};
+
+QAccessibleInterface *accessiblePixelButton(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(PixelButton::staticMetaObject.className())
+        && object->isWidgetType())
+        return new AccessiblePixelButton(static_cast<PixelButton *>(object));
+    return nullptr;
 }
 
-void PixelButton::setDown(bool down)
+} // namespace
+
+PixelButton::PixelButton(QWidget *parent) : QAbstractButton(parent)
 {
-    if (down == m_down)
-        return;
-    m_down = down;
-    update();
+    static const bool factoryInstalled = (QAccessible::installFactory(accessiblePixelButton), true);
+    Q_UNUSED(factoryInstalled);
+    setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void PixelButton::setGlyphStrip(const QPixmap &strip)
@@ -55,20 +101,22 @@ QSize PixelButton::sizeHint() const
     return kButtonSize;
 }
 
+// A held button that is already checked keeps its checked face: pressing
+// shows on an up button only.
 PixelButton::Face PixelButton::currentFace() const
 {
     if (!isEnabled())
         return DisabledFace;
-    if (m_down)
+    if (isChecked())
         return DownFace;
-    if (m_held && m_pointerInside)
+    if (isDown())
         return PressedFace;
     return UpFace;
 }
 
 bool PixelButton::looksPushedIn() const
 {
-    return m_down || (m_held && m_pointerInside);
+    return isChecked() || isDown();
 }
 
 void PixelButton::paintEvent(QPaintEvent *)
@@ -99,50 +147,4 @@ void PixelButton::drawGlyph(QPainter &painter) const
     if (looksPushedIn())
         topLeft += QPoint(1, 1);
     painter.drawPixmap(topLeft, m_glyphStrip, source);
-}
-
-void PixelButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_held = true;
-    m_pointerInside = true;
-    update();
-}
-
-void PixelButton::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_held || !(event->buttons() & Qt::LeftButton))
-        return;
-    const bool inside = rect().contains(event->position().toPoint());
-    if (inside == m_pointerInside)
-        return;
-    m_pointerInside = inside;
-    update();
-}
-
-void PixelButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_held) {
-        event->ignore();
-        return;
-    }
-    m_held = false;
-    m_pointerInside = false;
-    if (!rect().contains(event->position().toPoint())) {
-        update();
-        return;
-    }
-    m_down = !m_down;
-    update();
-    emit clicked();
-}
-
-// The second press of a double-click arrives as a double-click event; it
-// must press the button like any other press, or the second click is lost.
-void PixelButton::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    mousePressEvent(event);
 }

@@ -1,35 +1,34 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAbstractButton>
 #include <QPixmap>
-#include <QWidget>
 
-// One pixel of the symbol: a speed button that toggles between up (pixel off)
-// and down (pixel on). Every button is its own group with all-up allowed, so
-// a click only ever changes the clicked button.
-//
-// Mouse contract, which the form's handlers rely on:
+// One pixel of the symbol: a checkable button, checked while the pixel is on.
+// QAbstractButton supplies the mouse contract the form's handlers rely on:
 //  - only the left button acts; the button holds the mouse from press to
-//    release;
-//  - a release over the button flips `down` first and then emits clicked(),
-//    so a slot already sees the new state;
+//    release and looks pressed (isDown()) while the pointer is over it;
+//  - a release over the button toggles isChecked() first and then emits
+//    clicked(), so a slot already sees the new state;
 //  - a release outside changes nothing and emits nothing;
-//  - a double-click arrives as press, release, press, release: two clicks.
-// setDown() from code repaints and emits nothing.
+//  - a double-click arrives as press, release, double-click, release, and
+//    QWidget turns the double-click into a press: two clicks.
+// setChecked() from code repaints and emits toggled() but never clicked().
+//
+// The button never takes keyboard focus, so Space and the other keys never
+// reach it; it has no text and so no shortcut. Auto-repeat stays off.
+// To assistive technology it is a check box named by its accessible name,
+// whose toggle action clicks it as the mouse does.
 //
 // The face is one image of a four-image glyph strip (up, disabled, pressed,
 // down), drawn centred on a classic bevel that looks pushed in while the
-// button is pressed or down. The button never takes keyboard focus.
-class PixelButton : public QWidget
+// button is down or checked.
+class PixelButton : public QAbstractButton
 {
     Q_OBJECT
-    Q_PROPERTY(bool down READ isDown WRITE setDown)
 
 public:
     explicit PixelButton(QWidget *parent = nullptr);
-
-    bool isDown() const { return m_down; }
-    void setDown(bool down);
 
     // `strip` holds the four images side by side, with its transparency
     // already applied (see loadGlyphStrip). QPixmap is implicitly shared, so
@@ -42,15 +41,8 @@ public:
 
     QSize sizeHint() const override;
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     // Order of the images in the strip.
@@ -62,9 +54,4 @@ private:
     void drawGlyph(QPainter &painter) const;
 
     QPixmap m_glyphStrip;
-    bool m_down = false;
-    // Left button pressed on this button and not yet released.
-    bool m_held = false;
-    // Pointer over the button; tracked only while m_held.
-    bool m_pointerInside = false;
 };

@@ -5,11 +5,18 @@
 #include "SymbolGrid.h"
 #include "ui_Pixlet.h"
 
+#include <QButtonGroup>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <cmath>
 
 // Resources compiled into a static library are registered explicitly; the
 // macro must be used outside any namespace.
@@ -22,23 +29,92 @@ namespace {
 
 const QString kGlyphStrip = QStringLiteral(":/pixlet/pixel_glyphs.bmp");
 
-// Tahoma at 11 pixels (8 points at 96 dpi). Designer stores only a point
-// size and one family, so the font is set here. Where Tahoma is missing, as
-// on most Linux systems, a semi-condensed sans of about Tahoma's width keeps
-// "Byte_1=  0x1F" inside its 80-pixel box and the array text inside its
-// box: DejaVu Sans Condensed where installed, otherwise FreeType narrows the
-// regular face.
-QFont formFont()
+// The form's font is Tahoma at 11 pixels (8 points at 96 dpi). Designer
+// stores only a point size and one family, so the font is set here. Where
+// Tahoma is missing, as on most Linux systems, DejaVu Sans stands in,
+// narrowed to about Tahoma's width: semi-condensed first (Qt narrows
+// the regular face where no such face is installed), condensed where that
+// is still too wide. Which of them the boxes can show whole depends on the
+// faces installed and their hinting at the screen's scale, so chooseFont()
+// measures rather than assumes; a smaller size only where no width fits.
+QFont candidateFont(const QString &family, QFont::Stretch stretch, int pixelSize)
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    // Asking the database is cheaper than loading a font just to learn Tahoma is missing.
-    if (!QFontDatabase::hasFamily(font.family())) {
-        font.setFamilies({ QStringLiteral("DejaVu Sans") });
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    if (stretch != QFont::AnyStretch) {
         font.setStyleHint(QFont::SansSerif);
-        font.setStretch(QFont::SemiCondensed);
+        font.setStretch(stretch);
     }
     return font;
+}
+
+QList<QFont> candidateFonts()
+{
+    QList<QFont> fonts;
+    // Asking the database is cheaper than loading a font just to learn Tahoma is missing.
+    const bool tahoma = QFontDatabase::hasFamily(QStringLiteral("Tahoma"));
+    for (const int pixelSize : { 11, 10, 9 }) {
+        if (tahoma)
+            fonts << candidateFont(QStringLiteral("Tahoma"), QFont::AnyStretch, pixelSize);
+        for (const QFont::Stretch stretch : { QFont::SemiCondensed, QFont::Condensed })
+            fonts << candidateFont(QStringLiteral("DejaVu Sans"), stretch, pixelSize);
+    }
+    return fonts;
+}
+
+// The width QLineEdit lays its text out in: the style's contents rectangle
+// less the text margins and the line edit's own margin of 2 pixels a side.
+qreal textRoom(const QLineEdit &box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.rect = box.rect();
+    option.lineWidth = box.hasFrame()
+            ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box)
+            : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = box.style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, &box)
+                                   .marginsRemoved(box.textMargins());
+    constexpr int lineEditMargin = 2;
+    return contents.width() - 2 * lineEditMargin;
+}
+
+// Whether `text` in `font` shows whole in `box`. QLineEdit scrolls a text
+// once its width and a pixel for the cursor exceed the room; its layout
+// rounds differently from the metrics by up to a pixel, hence the second.
+bool showsWhole(const QLineEdit &box, const QFont &font, const QString &text)
+{
+    const QFontMetricsF metrics(font, &box);
+    return std::ceil(metrics.horizontalAdvance(text)) + 2 <= textRoom(box);
+}
+
+// The row value whose text is widest in `font`: every element of an array
+// text and the value of a row text is "0x" and at most two hexadecimal
+// digits, and the widest two-digit value decides.
+unsigned widestRowValue(const QFont &font, const QLineEdit &box)
+{
+    const QFontMetricsF metrics(font, &box);
+    unsigned widest = 0x1F;
+    qreal widestAdvance = -1;
+    for (unsigned value = 0x10; value <= 0x1F; ++value) {
+        const qreal advance = metrics.horizontalAdvance(QString::number(value, 16).toUpper());
+        if (advance > widestAdvance) {
+            widest = value;
+            widestAdvance = advance;
+        }
+    }
+    return widest;
+}
+
+// A text the program writes is read from its start. Qt's setText leaves the
+// cursor after the last character, which scrolls a text too long for its box
+// so that its end shows and its start is cut off.
+void showText(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 } // namespace
@@ -49,8 +125,9 @@ TPixletForm::TPixletForm(QWidget *parent)
     static const bool resourcesReady = (initPixletResources(), true);
     Q_UNUSED(resourcesReady);
 
-    // The font first, so that the form lays its controls out once, in that font.
-    setFont(formFont());
+    // The preferred font first, so that the form lays its controls out once
+    // in it unless the measuring below finds it too wide.
+    setFont(candidateFonts().constFirst());
     m_ui->setupUi(this);
     // A fixed dialog-like frame: system menu and close box, nothing to
     // minimise, maximise or resize.
@@ -60,15 +137,17 @@ TPixletForm::TPixletForm(QWidget *parent)
     setBackgroundRole(QPalette::Button);
 
     FormCreate();
+    chooseFont();
 
     // One strip for all 40 buttons; the buttons share its pixel data.
     const QPixmap glyphs = PixelButton::loadGlyphStrip(kGlyphStrip);
     for (const auto &row : m_pixelButtons) {
-        for (PixelButton *button : row) {
+        for (PixelButton *button : row)
             button->setGlyphStrip(glyphs);
-            connect(button, &PixelButton::clicked, this, &TPixletForm::SegmentClick);
-        }
     }
+    // idClicked is the user's click; idToggled would also fire on the
+    // clear button's setChecked(false) and recompute 40 times.
+    connect(m_pixelGroup, &QButtonGroup::idClicked, this, &TPixletForm::SegmentClick);
     connect(m_ui->CleanSegment, &QPushButton::clicked, this, &TPixletForm::CleanSegmentClick);
 }
 
@@ -76,14 +155,44 @@ TPixletForm::~TPixletForm() = default;
 
 void TPixletForm::FormCreate()
 {
+    // The buttons toggle on their own: any number of pixels can be on.
+    m_pixelGroup = new QButtonGroup(this);
+    m_pixelGroup->setExclusive(false);
     for (int row = 1; row <= kRows; ++row) {
-        m_rowBoxes[row - 1] = findChild<QLineEdit *>(QStringLiteral("ByteShow_%1").arg(row),
-                                                     Qt::FindDirectChildrenOnly);
-        Q_ASSERT(m_rowBoxes[row - 1]);
+        m_rowBoxes[row - 1] = FindControl<QLineEdit>(*this, QStringLiteral("ByteShow_%1").arg(row));
         for (int column = 0; column < kColumns; ++column) {
-            m_pixelButtons[row - 1][column] = findChild<PixelButton *>(
-                    QStringLiteral("Byte%1_%2").arg(row).arg(column), Qt::FindDirectChildrenOnly);
-            Q_ASSERT(m_pixelButtons[row - 1][column]);
+            PixelButton *button = FindControl<PixelButton>(
+                    *this, QStringLiteral("Byte%1_%2").arg(row).arg(column));
+            m_pixelButtons[row - 1][column] = button;
+            m_pixelGroup->addButton(button, pixelBit(row, column));
+        }
+    }
+    FindControl<QLineEdit>(*this, QStringLiteral("BytesMassive"));
+    FindControl<QPushButton>(*this, QStringLiteral("CleanSegment"));
+}
+
+// The first candidate in which the widest texts the program writes show
+// whole in their boxes at this screen's scale, and the clear button's
+// caption fits; the last, smallest one where none does.
+void TPixletForm::chooseFont()
+{
+    const QList<QFont> candidates = candidateFonts();
+    const QLineEdit &arrayBox = *m_ui->BytesMassive;
+    const QLineEdit &rowBox = *m_rowBoxes[0]; // all eight are alike
+    const QPushButton &clear = *m_ui->CleanSegment;
+    for (const QFont &font : candidates) {
+        const unsigned widest = widestRowValue(font, arrayBox);
+        TRowValues values {};
+        values.fill(widest);
+        const QString arrayText = QString::fromStdString(ArrayText(values));
+        bool fits = showsWhole(arrayBox, font, arrayText)
+                && QFontMetricsF(font, &clear).horizontalAdvance(clear.text()) < clear.width() - 8;
+        for (int row = 1; row <= kRows && fits; ++row)
+            fits = showsWhole(rowBox, font, QString::fromStdString(RowText(row, widest)));
+        if (fits || &font == &candidates.constLast()) {
+            if (font != this->font())
+                setFont(font);
+            return;
         }
     }
 }
@@ -93,24 +202,24 @@ void TPixletForm::SegmentClick()
     TSymbolGrid grid;
     for (int row = 1; row <= kRows; ++row) {
         for (int column = 0; column < kColumns; ++column)
-            grid.setLit(row, column, m_pixelButtons[row - 1][column]->isDown());
+            grid.setLit(row, column, m_pixelButtons[row - 1][column]->isChecked());
     }
 
     TRowValues values {};
     for (int row = 1; row <= kRows; ++row) {
         values[row - 1] = RowValue(grid, row);
-        m_rowBoxes[row - 1]->setText(QString::fromStdString(RowText(row, values[row - 1])));
+        showText(m_rowBoxes[row - 1], QString::fromStdString(RowText(row, values[row - 1])));
     }
 
     m_ui->BytesMassive->clear();
-    m_ui->BytesMassive->setText(QString::fromStdString(ArrayText(values)));
+    showText(m_ui->BytesMassive, QString::fromStdString(ArrayText(values)));
 }
 
 void TPixletForm::CleanSegmentClick()
 {
     for (const auto &row : m_pixelButtons) {
         for (PixelButton *button : row)
-            button->setDown(false);
+            button->setChecked(false);
     }
     SegmentClick();
 }
@@ -127,10 +236,19 @@ void TPixletForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+// A frame larger than the available area keeps its top-left corner on it,
+// where the title bar and the top-left controls stay in reach.
 void TPixletForm::centreOnScreen()
 {
-    if (const QScreen *desktop = screen())
-        move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
+    const QScreen *desktop = screen();
+    if (!desktop)
+        return;
+    const QRect available = desktop->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    frame.moveTop(std::max(frame.top(), available.top()));
+    move(frame.topLeft() - frameGeometry().topLeft() + pos());
 }
 
 QString ApplicationTitle(const QString &programPath)

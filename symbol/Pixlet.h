@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
 #include <memory>
+#include <stdexcept>
 
 class PixelButton;
+class QButtonGroup;
 class QLineEdit;
-class QString;
 
 namespace Ui {
 class TPixletForm;
@@ -17,8 +19,13 @@ class TPixletForm;
 // The symbol editor window: 40 pixel buttons laid out like the 5 x 8 symbol,
 // the eight row boxes, the array text box and the clear button.
 //
-// The symbol is held only by the down state of the pixel buttons; every
-// recompute reads all 40 of them.
+// The symbol is held only by the checked state of the pixel buttons (a
+// pixel is on while its button is checked); every recompute reads all 40.
+//
+// The 40 buttons form one non-exclusive button group whose ids are the
+// pixels' bits: bit 5 x (row - 1) + column, so row r holds bits 5(r - 1) to
+// 5(r - 1) + 4 in the order of its row value (column 0, the rightmost pixel,
+// lowest). Row 1, column 0 is bit 0; row 8, column 4 is bit 39.
 class TPixletForm : public QWidget
 {
     Q_OBJECT
@@ -27,6 +34,9 @@ public:
     static constexpr int kRows = 8;
     static constexpr int kColumns = 5;
 
+    static constexpr int pixelBit(int row, int column) { return kColumns * (row - 1) + column; }
+
+    // Throws std::runtime_error when the form lacks one of its controls.
     explicit TPixletForm(QWidget *parent = nullptr);
     ~TPixletForm() override;
 
@@ -34,13 +44,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Fills the two lookup tables by object name; changes no text.
+    // Fills the two lookup tables by object name and puts the pixel buttons in
+    // their group; changes no text. Throws when a control is missing.
     void FormCreate();
     // Recomputes the symbol from all 40 buttons and rewrites all nine boxes.
     void SegmentClick();
     // Releases every down button without clicks, then recomputes once.
     void CleanSegmentClick();
 
+    void chooseFont();
     void centreOnScreen();
 
     std::unique_ptr<Ui::TPixletForm> m_ui;
@@ -48,8 +60,22 @@ private:
     std::array<std::array<PixelButton *, kColumns>, kRows> m_pixelButtons {};
     // Indexed [row - 1].
     std::array<QLineEdit *, kRows> m_rowBoxes {};
+    QButtonGroup *m_pixelGroup = nullptr;
     bool m_placed = false;
 };
+
+// The direct child of `form` named `name`, of class Control. A form that lacks
+// it cannot work, in any build: throws std::runtime_error naming the control.
+template<typename Control>
+Control *FindControl(const QWidget &form, const QString &name)
+{
+    if (auto *control = form.findChild<Control *>(name, Qt::FindDirectChildrenOnly))
+        return control;
+    throw std::runtime_error(QStringLiteral("The window %1 has no control %2 of class %3.")
+                                     .arg(form.objectName(), name,
+                                          QLatin1String(Control::staticMetaObject.className()))
+                                     .toStdString());
+}
 
 // The application title for a program file: its name without folder, up to
 // its first full stop, every letter after the first in lower case ("PIXLET.EXE" ->

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Event storms on Pixlet's real window: a long seeded sequence of real presses, drags,
 // double-clicks, keys and pastes, checked after every event against a model of the
-// 40 pixels. A failure names the seed and the event prefix that shows it.
+// 40 pixels: the buttons' states, the texts and what the window shows of each button.
+// A failure names the seed and the event prefix that shows it.
 //   STORM_SEED=n STORM_EVENTS=m pixlet_storm_test    (any seed, locally)
 #include "PixelButton.h"
 #include "Pixlet.h"
@@ -12,8 +13,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -38,6 +42,7 @@ private:
     };
     Event nextEvent();
     QString check();
+    QString checkLook();
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
     PixelButton *pixel(int row, int column) const
@@ -165,7 +170,7 @@ QString PixletStormTest::check()
     TSymbolGrid grid;
     for (int row = 1; row <= 8; ++row)
         for (int column = 0; column < 5; ++column) {
-            if (pixel(row, column)->isDown() != m_lit[row - 1][column])
+            if (pixel(row, column)->isChecked() != m_lit[row - 1][column])
                 return QString("Byte%1_%2 is %3")
                         .arg(row)
                         .arg(column)
@@ -192,6 +197,35 @@ QString PixletStormTest::check()
     return {};
 }
 
+// What the window shows, read from its backing store after the pending repaints: a
+// state change that never asked for a repaint leaves the old face there. (grab()
+// would paint afresh from the state and never see it.) Every event ends with the
+// mouse released, so each button shows its state alone: black and pushed in when
+// its pixel is on, cyan and raised when it is off.
+QString PixletStormTest::checkLook()
+{
+    QCoreApplication::processEvents();
+    const QImage shown = m_form->screen()->grabWindow(m_form->winId()).toImage();
+    if (shown.size() != m_form->size())
+        return QString("the window shows %1 x %2 pixels").arg(shown.width()).arg(shown.height());
+    const int faceLightness = m_form->palette().color(QPalette::Button).lightness();
+    static const QColor cyan(0, 234, 255), black(0, 0, 0);
+    for (int row = 1; row <= 8; ++row)
+        for (int column = 0; column < 5; ++column) {
+            const bool lit = m_lit[row - 1][column];
+            const QPoint at = pixel(row, column)->geometry().topLeft();
+            const QColor centre = shown.pixelColor(at + QPoint(9, 9));
+            // The outer bevel line: light when raised, dark when pushed in.
+            const bool bevelDark = shown.pixelColor(at + QPoint(0, 9)).lightness() < faceLightness;
+            if (centre != (lit ? black : cyan) || bevelDark != lit)
+                return QString("Byte%1_%2 is %3 but shows %4 with a %5 bevel")
+                        .arg(row)
+                        .arg(column)
+                        .arg(lit ? "on" : "off", centre.name(), bevelDark ? "dark" : "light");
+        }
+    return {};
+}
+
 void PixletStormTest::storm_data()
 {
     testsupport::addStormRows(2000);
@@ -215,7 +249,9 @@ void PixletStormTest::storm()
         Event event = nextEvent();
         log.record(i, event.what);
         event.act();
-        const QString fault = check();
+        QString fault = check();
+        if (fault.isEmpty())
+            fault = checkLook();
         if (!fault.isEmpty()) {
             QFAIL(qPrintable(log.failure(fault)));
         }

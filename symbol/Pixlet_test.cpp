@@ -12,11 +12,15 @@
 #include "PixelButton.h"
 #include "Pixlet.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -90,9 +94,17 @@ private slots:
     void longPastedTextIsKeptWhole();
     void largePastesKeepNoUndoHistory();
 
+    void pixelGroupIsOneBankOfBits();
+    void missingControlStopsTheStart_data();
+    void missingControlStopsTheStart();
+    void pixelButtonsAreAccessibleCheckBoxes();
+    void assistiveActionTogglesAPixel();
+
     void buttonLook_data();
     void buttonLook();
     void textsFitTheirBoxes();
+    void writtenTextsShowFromTheirStart_data();
+    void writtenTextsShowFromTheirStart();
 
     void applicationTitle_data();
     void applicationTitle();
@@ -171,7 +183,7 @@ void PixletWindowTest::startsWithInitialTextsAndAllPixelsUp()
     const QImage shot = m_form->grab().toImage();
     for (const QString &name : pixelButtonNames()) {
         const PixelButton *button = pixel(name);
-        QVERIFY2(!button->isDown(), qPrintable(name));
+        QVERIFY2(!button->isChecked(), qPrintable(name));
         const QPoint centre = button->geometry().center();
         QVERIFY2(shot.pixelColor(centre) == kCyan, qPrintable(name));
     }
@@ -366,7 +378,7 @@ void PixletWindowTest::clicksRewriteAllBoxes()
     // A button is down exactly when it was clicked an odd number of times;
     // no click ever changes another button.
     for (const QString &name : pixelButtonNames())
-        QVERIFY2(pixel(name)->isDown() == (clicks.count(name) % 2 == 1), qPrintable(name));
+        QVERIFY2(pixel(name)->isChecked() == (clicks.count(name) % 2 == 1), qPrintable(name));
 }
 
 void PixletWindowTest::clearAtStartWritesAllOffTexts()
@@ -380,7 +392,7 @@ void PixletWindowTest::clearAtStartWritesAllOffTexts()
 void PixletWindowTest::clearReleasesEveryPixelWithoutClicks()
 {
     drawLetterA();
-    QVERIFY(pixel("Byte4_2")->isDown());
+    QVERIFY(pixel("Byte4_2")->isChecked());
 
     // Releasing by code must not fire the pixels' clicks: each would run a
     // recompute of its own.
@@ -392,7 +404,7 @@ void PixletWindowTest::clearReleasesEveryPixelWithoutClicks()
     QTest::mouseClick(m_form->findChild<QPushButton *>("CleanSegment"), Qt::LeftButton);
 
     for (const QString &name : pixelButtonNames())
-        QVERIFY2(!pixel(name)->isDown(), qPrintable(name));
+        QVERIFY2(!pixel(name)->isChecked(), qPrintable(name));
     for (const auto &spy : spies)
         QCOMPARE(spy->count(), 0);
     QCOMPARE(rowTexts(), kAllOffRowTexts);
@@ -420,8 +432,8 @@ void PixletWindowTest::pressReleasedOutsideChangesNothing()
 
     QCOMPARE(clicks.count(), 0);
     QCOMPARE(neighbourClicks.count(), 0);
-    QVERIFY(!button->isDown());
-    QVERIFY(!neighbour->isDown());
+    QVERIFY(!button->isChecked());
+    QVERIFY(!neighbour->isChecked());
     QCOMPARE(rowTexts(), kInitialRowTexts);
     QCOMPARE(edit("BytesMassive")->text(), QString("Symbol[8]={"));
 }
@@ -436,7 +448,7 @@ void PixletWindowTest::otherMouseButtonsDoNothing()
         QTest::mouseRelease(button, other, {}, button->rect().center());
     }
     QCOMPARE(clicks.count(), 0);
-    QVERIFY(!button->isDown());
+    QVERIFY(!button->isChecked());
     QCOMPARE(rowTexts(), kInitialRowTexts);
 }
 
@@ -453,13 +465,13 @@ void PixletWindowTest::doubleClickIsTwoClicks()
     PixelButton *button = pixel("Byte2_1");
     if (downBefore)
         clickPixel("Byte2_1");
-    QCOMPARE(button->isDown(), downBefore);
+    QCOMPARE(button->isChecked(), downBefore);
     QSignalSpy clicks(button, &PixelButton::clicked);
 
     QTest::mouseDClick(button, Qt::LeftButton, {}, button->rect().center());
 
     QCOMPARE(clicks.count(), 2);
-    QCOMPARE(button->isDown(), downBefore);
+    QCOMPARE(button->isChecked(), downBefore);
     // Texts were recomputed, so they are the computed ones, not the initial.
     QCOMPARE(edit("ByteShow_2")->text(), QString(downBefore ? "Byte_2=  0x2" : "Byte_2=  0x0"));
 }
@@ -544,6 +556,133 @@ void PixletWindowTest::rowBoxesAreReadOnlyButCopyable()
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("Byte_4=  0x1F"));
 }
 
+void PixletWindowTest::pixelGroupIsOneBankOfBits()
+{
+    const auto groups = m_form->findChildren<QButtonGroup *>();
+    QCOMPARE(groups.size(), 1);
+    const QButtonGroup *group = groups.first();
+    QVERIFY(!group->exclusive());
+    QCOMPARE(group->buttons().size(), 40);
+    // Bit 5 x (row - 1) + column: a row's five bits in the order of its row value.
+    for (int row = 1; row <= 8; ++row) {
+        for (int column = 0; column <= 4; ++column) {
+            const QString name = QStringLiteral("Byte%1_%2").arg(row).arg(column);
+            QCOMPARE(group->id(pixel(name)), 5 * (row - 1) + column);
+        }
+    }
+
+    // One recompute per click: the array box emptied once and written once. A second
+    // connection (clicked as well as idClicked) would recompute twice.
+    QSignalSpy arrayChanges(edit("BytesMassive"), &QLineEdit::textChanged);
+    clickPixel("Byte7_3");
+    QCOMPARE(arrayChanges.count(), 2);
+}
+
+void PixletWindowTest::missingControlStopsTheStart_data()
+{
+    QTest::addColumn<QString>("looked");
+    QTest::addColumn<QString>(
+            "placed"); // a direct child named `looked`: "button", "label", "nested"
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("present") << "Byte3_2"
+                             << "button" << true;
+    QTest::newRow("missing") << "Byte3_2"
+                             << "" << false;
+    QTest::newRow("another name") << "Byte3_2"
+                                  << "renamed" << false;
+    QTest::newRow("wrong class") << "Byte3_2"
+                                 << "label" << false;
+    QTest::newRow("not the form's own") << "Byte3_2"
+                                        << "nested" << false;
+}
+
+// Fault: the look-up asserted only in debug builds, so a release build started with a
+// null button and crashed on the first click.
+void PixletWindowTest::missingControlStopsTheStart()
+{
+    QFETCH(QString, looked);
+    QFETCH(QString, placed);
+    QFETCH(bool, found);
+
+    QWidget form;
+    form.setObjectName("PixletForm");
+    QWidget *control = nullptr;
+    if (placed == "button" || placed == "renamed") {
+        control = new PixelButton(&form);
+        control->setObjectName(placed == "button" ? looked : "Byte3_9");
+    } else if (placed == "label") {
+        control = new QLabel(&form);
+        control->setObjectName(looked);
+    } else if (placed == "nested") {
+        control = new PixelButton(new QWidget(&form));
+        control->setObjectName(looked);
+    }
+
+    try {
+        PixelButton *button = FindControl<PixelButton>(form, looked);
+        QVERIFY(found);
+        QCOMPARE(button, control);
+    } catch (const std::runtime_error &error) {
+        QVERIFY2(!found, error.what());
+        QCOMPARE(QString(error.what()),
+                 "The window PixletForm has no control " + looked + " of class PixelButton.");
+    }
+}
+
+// Each pixel is a check box to assistive technology, named by its place, its checked
+// state following the clicks and the clear button; the names come from the form.
+void PixletWindowTest::pixelButtonsAreAccessibleCheckBoxes()
+{
+    auto checked = [](QAccessibleInterface *button) {
+        return button->state().checked != 0;
+    };
+    QList<QAccessibleInterface *> buttons;
+    for (int row = 1; row <= 8; ++row) {
+        for (int column = 0; column <= 4; ++column) {
+            const QString name = QStringLiteral("Byte%1_%2").arg(row).arg(column);
+            QAccessibleInterface *button = QAccessible::queryAccessibleInterface(pixel(name));
+            QVERIFY2(button && button->isValid(), qPrintable(name));
+            QCOMPARE(button->role(), QAccessible::CheckBox);
+            QCOMPARE(button->text(QAccessible::Name),
+                     QStringLiteral("Row %1, column %2").arg(row).arg(column));
+            QVERIFY(button->state().checkable);
+            QVERIFY(!button->state().focusable);
+            QVERIFY(!checked(button));
+            buttons << button;
+        }
+    }
+    for (int i = 0; i < buttons.size(); ++i) {
+        QTest::mouseClick(pixel(pixelButtonNames()[i]), Qt::LeftButton, {}, QPoint(9, 9));
+        QVERIFY2(checked(QAccessible::queryAccessibleInterface(pixel(pixelButtonNames()[i]))),
+                 qPrintable(pixelButtonNames()[i]));
+    }
+    clickPixel("Byte2_2");
+    QVERIFY(!checked(QAccessible::queryAccessibleInterface(pixel("Byte2_2"))));
+    QVERIFY(checked(QAccessible::queryAccessibleInterface(pixel("Byte2_1"))));
+
+    QTest::mouseClick(m_form->findChild<QPushButton *>("CleanSegment"), Qt::LeftButton);
+    for (QAccessibleInterface *button : buttons)
+        QVERIFY2(!checked(button), qPrintable(button->text(QAccessible::Name)));
+}
+
+// A screen reader toggles a pixel through the button's action; that is a click of the
+// user's, so the texts follow. Fault: Qt's own action for a checkable button toggles it
+// from code, which emits no click: the pixel changed and the texts did not.
+void PixletWindowTest::assistiveActionTogglesAPixel()
+{
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(pixel("Byte1_4"));
+    QVERIFY(button);
+    QAccessibleActionInterface *actions = button->actionInterface();
+    QVERIFY(actions);
+    const QStringList names = actions->actionNames();
+    QVERIFY2(!names.isEmpty(), "no action");
+    actions->doAction(names.first());
+    QTRY_COMPARE(edit("ByteShow_1")->text(), QString("Byte_1=  0x10"));
+    QVERIFY(pixel("Byte1_4")->isChecked());
+    QVERIFY(button->state().checked);
+}
+
 void PixletWindowTest::buttonLook_data()
 {
     QTest::addColumn<QTestEventList>("events");
@@ -599,7 +738,7 @@ void PixletWindowTest::buttonLook()
 
     PixelButton *button = pixel("Byte5_2");
     events.simulate(button);
-    QCOMPARE(button->isDown(), down);
+    QCOMPARE(button->isChecked(), down);
 
     const QImage face = button->grab().toImage();
     QCOMPARE(face.size(), QSize(19, 19));
@@ -637,7 +776,7 @@ void PixletWindowTest::textsFitTheirBoxes()
     QVERIFY2(showsAll(edit("BytesMassive")), qPrintable(edit("BytesMassive")->text()));
 
     for (const QString &name : pixelButtonNames()) {
-        if (!pixel(name)->isDown())
+        if (!pixel(name)->isChecked())
             clickPixel(name);
     }
     for (int row = 1; row <= 8; ++row) {
@@ -648,6 +787,43 @@ void PixletWindowTest::textsFitTheirBoxes()
 
     const auto *clean = m_form->findChild<QPushButton *>("CleanSegment");
     QVERIFY(QFontMetrics(clean->font()).horizontalAdvance(clean->text()) < clean->width() - 8);
+}
+
+void PixletWindowTest::writtenTextsShowFromTheirStart_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<bool>("clearAfter");
+    QTest::newRow("all 40 on, the longest texts") << pixelButtonNames() << false;
+    QTest::newRow("letter A") << kLetterA << false;
+    QTest::newRow("cleared after all on") << pixelButtonNames() << true;
+}
+
+// Fault: setText left the cursor after the last character, so a text too long for its
+// box showed its end: "Symbol[8]={0x1F, ..." lost its "S". Every box the program
+// writes shows from its first character, and whole.
+void PixletWindowTest::writtenTextsShowFromTheirStart()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(bool, clearAfter);
+    for (const QString &name : clicks)
+        clickPixel(name);
+    if (clearAfter)
+        QTest::mouseClick(m_form->findChild<QPushButton *>("CleanSegment"), Qt::LeftButton);
+
+    QList<QLineEdit *> boxes = { edit("BytesMassive") };
+    for (int row = 1; row <= 8; ++row)
+        boxes << edit(QStringLiteral("ByteShow_%1").arg(row));
+    for (QLineEdit *box : boxes) {
+        // Painting decides the box's scroll; positions are read from what it painted.
+        box->grab();
+        const int middle = box->height() / 2;
+        QVERIFY2(box->cursorPositionAt(QPoint(4, middle)) == 0, qPrintable(box->objectName()));
+        QVERIFY2(box->cursorPositionAt(QPoint(box->width() - 3, middle)) == box->text().size(),
+                 qPrintable(box->objectName() + ": " + box->text()));
+    }
+    if (!clearAfter && clicks.size() == 40)
+        QCOMPARE(edit("BytesMassive")->text(),
+                 QString("Symbol[8]={0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F} "));
 }
 
 void PixletWindowTest::applicationTitle_data()
