@@ -11,9 +11,9 @@ window through events). Prints "ok: ..." and exits 0, or prints what it found an
       the table places it at that row and column, and it has every STATE (selected, focused)
   accessibility.py APP focus-event KEY ROW COLUMN NAME
       presses KEY (xdotool) and waits for the focus event of the cell at ROW, COLUMN named NAME
-  accessibility.py APP toggle NAME checked|unchecked
+  accessibility.py APP toggle NAME checked|unchecked [pressed|released]
       a checkable button (a check box, toggle button or checkable push button) named NAME,
-      in that state
+      in that state (and held down or not)
 """
 import sys
 import time
@@ -99,7 +99,7 @@ def cell(app, rows, columns, row, column, name, *wanted):
         row, column, rows, columns, name, "".join(", " + s for s in wanted))
 
 
-def toggle(app, name, wanted):
+def toggle(app, name, wanted, press=None):
     found = [n for n in descendants(app) if n.name == name]
     if len(found) != 1:
         raise Mismatch("%d objects named %r, not one" % (len(found), name))
@@ -114,7 +114,9 @@ def toggle(app, name, wanted):
     checked = "checked" in have
     if checked != (wanted == "checked"):
         raise Mismatch("%r is %s, not %s" % (name, "checked" if checked else "unchecked", wanted))
-    return "%r (%s) is %s" % (name, node.getRoleName(), wanted)
+    if press is not None and ("pressed" in have) != (press == "pressed"):
+        raise Mismatch("%r is %s, not %s" % (name, "pressed" if "pressed" in have else "released", press))
+    return "%r (%s) is %s%s" % (name, node.getRoleName(), wanted, ", " + press if press else "")
 
 
 def place_in_table(node):

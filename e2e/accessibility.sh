@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Both windows as a screen reader meets them: each program runs on a private Xvfb with a
-# private D-Bus session and its own AT-SPI bus and registry, is driven with real clicks,
+# A window as a screen reader meets it: the program runs on a private Xvfb with a private
+# D-Bus session and its own AT-SPI bus and registry, is driven with real clicks and keys,
 # and accessibility.py reads its tree over AT-SPI.
-#   accessibility.sh <path to Rasterim> <path to Pixlet>
+#   accessibility.sh rasterim|pixlet <path to the program>
 # Exits 77 (skipped) when a tool is missing.
 set -euo pipefail
 
@@ -27,8 +27,8 @@ if [[ ${1:-} != --inside-bus ]]; then
     exit $status
 fi
 shift
-rasterim=$1
-pixlet=$2
+window=$1
+program=$2
 trap x11_cleanup EXIT
 # Qt exposes its tree without waiting for a screen reader to ask.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -40,28 +40,40 @@ expect() { # APP CHECK ARGS...: one check of accessibility.py
     fi
 }
 
-# Rasterim: the default 5 x 7 matrix, a click on the cell in column 1, row 2 turns it on.
-x11_start 'Grafimo 16x16' "$rasterim"
-x11_click 104 100 # Create_SG
-x11_click $((30 + 17 * 1)) $((156 + 17 * 2))
-expect Rasterim button 'Очистить/изменить матрицу'
-expect Rasterim has-text "$(printf 'Клик! Выделенная ячейка: \n Строка: 3 Столбец: 2')"
-expect Rasterim cell 7 5 2 1 1 selected focused
-expect Rasterim cell 7 5 6 4 0
-# The Right key moves the current cell to column 2 and turns it on.
-expect Rasterim focus-event Right 2 2 1
-expect Rasterim cell 7 5 2 2 1 selected focused
-x11_stop
+rasterim() {
+    # The default 5 x 7 matrix; a click on the cell in column 1, row 2 turns it on.
+    x11_start 'Grafimo 16x16' "$program"
+    x11_click 104 100 # Create_SG
+    x11_click $((30 + 17 * 1)) $((156 + 17 * 2))
+    expect Rasterim button 'Очистить/изменить матрицу'
+    expect Rasterim has-text "$(printf 'Клик! Выделенная ячейка: \n Строка: 3 Столбец: 2')"
+    expect Rasterim cell 7 5 2 1 1 selected focused
+    expect Rasterim cell 7 5 6 4 0
+    # The Right key moves the current cell to column 2 and turns it on.
+    expect Rasterim focus-event Right 2 2 1
+    expect Rasterim cell 7 5 2 2 1 selected focused
+}
 
-# Pixlet: a click on the pixel in row 3, column 2 turns it on, a second one off again.
-x11_start "$PIXLET_TITLE" "$pixlet"
-x11_click $(pixlet_pixel 3 2)
-expect Pixlet has-text 'Symbol[8]={0x0, 0x0, 0x4, 0x0, 0x0, 0x0, 0x0, 0x0} '
-expect Pixlet toggle 'Row 3, column 2' checked
-expect Pixlet toggle 'Row 3, column 1' unchecked
-x11_click $(pixlet_pixel 3 2)
-expect Pixlet toggle 'Row 3, column 2' unchecked
-x11_stop
+pixlet() {
+    # A click on the pixel in row 3, column 2 turns it on, a second one off again.
+    x11_start "$PIXLET_TITLE" "$program"
+    x11_click $(pixlet_pixel 3 2)
+    expect Pixlet has-text 'Symbol[8]={0x0, 0x0, 0x4, 0x0, 0x0, 0x0, 0x0, 0x0} '
+    expect Pixlet toggle 'Row 3, column 2' checked
+    expect Pixlet toggle 'Row 3, column 1' unchecked
+    x11_click $(pixlet_pixel 3 2)
+    expect Pixlet toggle 'Row 3, column 2' unchecked
+    # Held down, a button reads as pressed and not yet checked; released, as checked.
+    x11_move $(pixlet_pixel 3 1) "$X11_WINDOW" mousedown 1
+    expect Pixlet toggle 'Row 3, column 1' unchecked pressed
+    xdotool mouseup 1
+    expect Pixlet toggle 'Row 3, column 1' checked released
+}
+
+case $window in
+rasterim | pixlet) "$window" ;;
+*) echo "usage: accessibility.sh rasterim|pixlet PROGRAM" >&2; exit 2 ;;
+esac
 
 if ((failures > 0)); then
     echo "$failures accessibility check(s) failed"
