@@ -82,6 +82,21 @@ std::int32_t Text_To_Int(std::string_view text)
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
+TPixelMatrix::TPixelMatrix(const TPixelMatrix &other)
+    : W(other.W), H(other.H), m_cells(other.m_cells)
+{
+}
+
+TPixelMatrix &TPixelMatrix::operator=(const TPixelMatrix &other)
+{
+    W = other.W;
+    H = other.H;
+    for (int column = 0; column < MaxSize; ++column)
+        for (int row = 0; row < MaxSize; ++row)
+            setCell(column, row, other.cell(column, row));
+    return *this;
+}
+
 bool TPixelMatrix::inRange(std::int64_t column, std::int64_t row)
 {
     return column >= 0 && column < MaxSize && row >= 0 && row < MaxSize;
@@ -96,8 +111,15 @@ const std::string &TPixelMatrix::cell(std::int64_t column, std::int64_t row) con
 
 void TPixelMatrix::setCell(std::int64_t column, std::int64_t row, std::string text)
 {
-    if (inRange(column, row))
-        m_cells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] = std::move(text);
+    if (!inRange(column, row))
+        return;
+    std::string &stored = m_cells[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+    if (stored == text)
+        return;
+    stored = std::move(text);
+    // Only changes are told: rewriting a text leaves what the view shows as it is.
+    if (m_view)
+        m_view->cellChanged(static_cast<std::int32_t>(column), static_cast<std::int32_t>(row));
 }
 
 void TPixelMatrix::Create_Matrix(const std::string &widthText, const std::string &heightText,

@@ -28,11 +28,14 @@ private:
 // fails. Hexadecimal takes up to 32 bits as two's complement, so "$FFFFFFFF" is -1.
 std::int32_t Text_To_Int(std::string_view text);
 
-// What creating the matrix asks of the window, in the order it asks it.
+// What the matrix asks of the window: the effects of a creation, in the order it asks
+// them, and a notice after every write that changed a cell's text.
 class MatrixView
 {
 public:
     virtual ~MatrixView() = default;
+    // The text of the cell (column, row) has just changed; the view shows it anew.
+    virtual void cellChanged(std::int32_t column, std::int32_t row) = 0;
     virtual void setColumnCount(std::int32_t count) = 0;
     virtual void setWidthText(const std::string &text) = 0;
     virtual void setRowCount(std::int32_t count) = 0;
@@ -48,6 +51,7 @@ public:
 class NoMatrixView : public MatrixView
 {
 public:
+    void cellChanged(std::int32_t, std::int32_t) override { }
     void setColumnCount(std::int32_t) override { }
     void setWidthText(const std::string &) override { }
     void setRowCount(std::int32_t) override { }
@@ -68,7 +72,18 @@ public:
     std::int32_t W = 0;
     std::int32_t H = 0;
 
+    TPixelMatrix() = default;
+    // A copy shows nowhere: it starts without a view. Assigning keeps the view and tells
+    // it of every cell whose text the assignment changes.
+    TPixelMatrix(const TPixelMatrix &other);
+    TPixelMatrix &operator=(const TPixelMatrix &other);
+
+    // The view that shows the cells hears of every change of a cell's text, whichever
+    // operation made it. It must outlive the matrix or be detached (nullptr) first.
+    void setView(MatrixView *view) { m_view = view; }
+
     const std::string &cell(std::int64_t column, std::int64_t row) const;
+    // The one way a cell's text is written.
     void setCell(std::int64_t column, std::int64_t row, std::string text);
 
     // Converts both size texts and applies the new size through the view: counts and
@@ -83,7 +98,9 @@ public:
 
 private:
     static bool inRange(std::int64_t column, std::int64_t row);
+
     std::array<std::array<std::string, MaxSize>, MaxSize> m_cells; // [column][row]
+    MatrixView *m_view = nullptr;
 };
 
 // The status line for the grid's current cell: row first, then column, both from 1.

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <climits>
+#include <functional>
 #include <optional>
 #include <random>
 #include <vector>
@@ -161,6 +162,11 @@ class RecordingView : public MatrixView
 {
 public:
     std::vector<std::string> calls;
+    std::vector<std::pair<int, int>> changed; // cell notices, apart from the calls
+    void cellChanged(std::int32_t column, std::int32_t row) override
+    {
+        changed.emplace_back(column, row);
+    }
     void setColumnCount(std::int32_t n) override { calls.push_back("cols " + std::to_string(n)); }
     void setWidthText(const std::string &t) override { calls.push_back("width text " + t); }
     void setRowCount(std::int32_t n) override { calls.push_back("rows " + std::to_string(n)); }
@@ -279,6 +285,60 @@ TEST(CreateMatrix, ShrinkingKeepsTheCellsOutsideTheNewSize)
     EXPECT_EQ(matrix.cell(5, 5), "0");
     matrix.Create_Matrix("4", "4", view);
     EXPECT_EQ(matrix.cell(6, 6), "1");
+}
+
+// Every write that changes a cell's text reaches the view, whichever operation made it;
+// without the notice a window shows a cell cleared by a re-creation still set.
+TEST(PixelMatrix, TheViewHearsOfEveryChangedCell)
+{
+    using Cells = std::vector<std::pair<int, int>>;
+    struct Step
+    {
+        const char *what;
+        std::function<void(TPixelMatrix &, MatrixView &)> act;
+        Cells changed;
+    };
+    const Step steps[] = {
+        { "first creation writes every cell",
+          [](TPixelMatrix &m, MatrixView &v) { m.Create_Matrix("2", "2", v); },
+          { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } } },
+        { "a toggle", [](TPixelMatrix &m, MatrixView &) { m.Toggle_Cell(1, 0); }, { { 1, 0 } } },
+        { "re-creation at the same size clears the set cell only",
+          [](TPixelMatrix &m, MatrixView &v) { m.Create_Matrix("2", "2", v); },
+          { { 1, 0 } } },
+        { "rewriting a text", [](TPixelMatrix &m, MatrixView &) { m.setCell(0, 0, "0"); }, {} },
+        { "a write outside the store",
+          [](TPixelMatrix &m, MatrixView &) { m.setCell(16, 0, "1"); },
+          {} },
+        { "a toggle of a never-written cell",
+          [](TPixelMatrix &m, MatrixView &) { m.Toggle_Cell(15, 15); },
+          { { 15, 15 } } },
+        { "assigning another matrix",
+          [](TPixelMatrix &m, MatrixView &) {
+              TPixelMatrix other;
+              other.setCell(0, 1, "1");
+              m = other;
+          },
+          { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 1 }, { 15, 15 } } },
+    };
+    TPixelMatrix matrix;
+    RecordingView view;
+    matrix.setView(&view);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        view.changed.clear();
+        step.act(matrix, view);
+        EXPECT_EQ(view.changed, step.changed);
+    }
+
+    // A copy shows nowhere; the original still tells its view.
+    TPixelMatrix copy = matrix;
+    view.changed.clear();
+    copy.Toggle_Cell(0, 0);
+    EXPECT_TRUE(view.changed.empty());
+    matrix.setView(nullptr);
+    matrix.Toggle_Cell(0, 0);
+    EXPECT_TRUE(view.changed.empty());
 }
 
 TEST(PixelMatrix, CellsOutsideTheStoreReadEmptyAndIgnoreWrites)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "StringGrid.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +12,7 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -27,8 +31,193 @@ int sign(int value)
 
 } // namespace
 
+// Assistive technology sees the grid as a table of cells, each named by its text ("0",
+// "1"), as the cells of Qt's own table views are.
+class StringGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+{
+public:
+    StringGridCellAccessible(StringGrid *grid, QPoint cell) : m_grid(grid), m_cell(cell) { }
+
+    bool isValid() const override
+    {
+        return m_grid && m_cell.x() < m_grid->colCount() && m_cell.y() < m_grid->rowCount();
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_grid ? QAccessible::queryAccessibleInterface(m_grid) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value))
+            return {};
+        return m_grid->cellText(m_cell.x(), m_cell.y());
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_grid->cellRect(m_cell);
+        return { m_grid->viewport()->mapToGlobal(r.topLeft()), r.size() };
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st;
+        if (!isValid()) {
+            st.invalid = true;
+            return st;
+        }
+        st.selectable = true;
+        st.focusable = true;
+        st.selected = isSelected();
+        st.focused = m_grid->isFocusedGrid() && m_grid->currentCell() == m_cell;
+        st.invisible = !m_grid->isVisible();
+        return st;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface *>(this);
+        return nullptr;
+    }
+
+    bool isSelected() const override { return isValid() && m_grid->selection().contains(m_cell); }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return m_cell.x(); }
+    int rowIndex() const override { return m_cell.y(); }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return parent(); }
+
+private:
+    QPointer<StringGrid> m_grid;
+    QPoint m_cell;
+};
+
+class StringGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface
+{
+public:
+    explicit StringGridAccessible(StringGrid *grid)
+        : QAccessibleWidget(grid, QAccessible::Table) { }
+    ~StringGridAccessible() override { forgetCells(); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The children are the cells, row by row.
+    int childCount() const override { return grid()->colCount() * grid()->rowCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return cellAt(index / grid()->colCount(), index % grid()->colCount());
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || child->role() != QAccessible::Cell || child->parent() != this)
+            return -1;
+        auto *cell = const_cast<QAccessibleInterface *>(child)->tableCellInterface();
+        return cell ? cell->rowIndex() * grid()->colCount() + cell->columnIndex() : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const auto cell = grid()->cellAt(grid()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return cell ? cellAt(cell->y(), cell->x()) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        if (!grid()->isFocusedGrid())
+            return nullptr;
+        return cellAt(grid()->currentCell().y(), grid()->currentCell().x());
+    }
+
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        if (row < 0 || column < 0 || row >= grid()->rowCount() || column >= grid()->colCount())
+            return nullptr;
+        const quint64 key = (quint64(quint32(row)) << 32) | quint32(column);
+        if (const auto found = m_cells.constFind(key); found != m_cells.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        auto *made = new StringGridCellAccessible(grid(), QPoint(column, row));
+        m_cells.insert(key, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+    int selectedCellCount() const override
+    {
+        const QRect s = grid()->selection();
+        return s.width() * s.height();
+    }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> cells;
+        const QRect s = grid()->selection();
+        for (int row = s.top(); row <= s.bottom(); ++row)
+            for (int column = s.left(); column <= s.right(); ++column)
+                cells << cellAt(row, column);
+        return cells;
+    }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return grid()->colCount(); }
+    int rowCount() const override { return grid()->rowCount(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    // The selection belongs to the user's mouse and keys; every move toggles a cell.
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *event) override
+    {
+        // A new size makes new cells; the old ones are dropped.
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            forgetCells();
+    }
+
+private:
+    StringGrid *grid() const { return static_cast<StringGrid *>(widget()); }
+    void forgetCells()
+    {
+        for (const QAccessible::Id id : std::as_const(m_cells))
+            QAccessible::deleteAccessibleInterface(id);
+        m_cells.clear();
+    }
+
+    mutable QHash<quint64, QAccessible::Id> m_cells; // (row << 32 | column) to its interface
+};
+
+QAccessibleInterface *stringGridAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("StringGrid") && object && object->isWidgetType())
+        return new StringGridAccessible(static_cast<StringGrid *>(object));
+    return nullptr;
+}
+
 StringGrid::StringGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(stringGridAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken); // a 2-pixel sunken edge
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -109,6 +298,27 @@ bool StringGrid::isFocusedGrid() const
     return window()->focusWidget() == this;
 }
 
+void StringGrid::followWindowFocus()
+{
+    QWindow *handle = window()->windowHandle();
+    if (handle == m_focusWindow)
+        return;
+    if (m_focusWindow)
+        disconnect(m_focusWindow, nullptr, this, nullptr);
+    m_focusWindow = handle;
+    if (handle)
+        connect(handle, &QWindow::focusObjectChanged, this, &StringGrid::focusedLookChanged);
+}
+
+void StringGrid::focusedLookChanged()
+{
+    const bool focused = isFocusedGrid();
+    if (focused == m_focusedLook)
+        return;
+    m_focusedLook = focused;
+    updateCells(QRect(m_current, QSize(1, 1)));
+}
+
 void StringGrid::setColCount(int count)
 {
     count = std::max(1, count);
@@ -120,6 +330,10 @@ void StringGrid::setColCount(int count)
     m_anchor = m_current;
     updateScrollBars();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+    }
 }
 
 void StringGrid::setRowCount(int count)
@@ -133,6 +347,10 @@ void StringGrid::setRowCount(int count)
     m_anchor = m_current;
     updateScrollBars();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+    }
 }
 
 void StringGrid::moveCurrent(QPoint target, bool extendSelection)
@@ -150,6 +368,51 @@ void StringGrid::moveCurrent(QPoint target, bool extendSelection)
     updateCells(QRect(m_current, QSize(1, 1)));
     updateSelectionChange(before, selection());
     ensureCurrentVisible();
+    if (old != m_current) {
+        if (isFocusedGrid() && hasFocus())
+            notifyAccessibleCell(m_current, QAccessible::Focus);
+        emit currentCellChanged(m_current.x(), m_current.y());
+    }
+}
+
+void StringGrid::cellTextChanged(int column, int row)
+{
+    if (column < 0 || column >= m_colCount || row < 0 || row >= m_rowCount)
+        return;
+    updateCells(QRect(column, row, 1, 1));
+    notifyAccessibleCell({ column, row }, QAccessible::NameChanged);
+}
+
+void StringGrid::setCellTextSource(std::function<QString(int, int)> source)
+{
+    m_cellText = std::move(source);
+}
+
+QString StringGrid::cellText(int column, int row) const
+{
+    return m_cellText ? m_cellText(column, row) : QString();
+}
+
+void StringGrid::notifyAccessibleCell(QPoint cell, int event)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface *iface = cells ? cells->cellAt(cell.y(), cell.x()) : nullptr;
+    if (!iface)
+        return;
+    if (event == QAccessible::NameChanged) {
+        QAccessibleTableModelChangeEvent changed(this,
+                                                 QAccessibleTableModelChangeEvent::DataChanged);
+        changed.setFirstRow(cell.y());
+        changed.setLastRow(cell.y());
+        changed.setFirstColumn(cell.x());
+        changed.setLastColumn(cell.x());
+        QAccessible::updateAccessibility(&changed);
+    }
+    QAccessibleEvent notice(iface, QAccessible::Event(event));
+    QAccessible::updateAccessibility(&notice);
 }
 
 void StringGrid::moveAndClick(QPoint target, bool extendSelection)
@@ -222,6 +485,8 @@ bool StringGrid::event(QEvent *event)
     // no longer needed stay until the event loop comes round again.
     if (event->type() == QEvent::Resize)
         updateScrollBars();
+    else if (event->type() == QEvent::Show)
+        followWindowFocus();
     return QAbstractScrollArea::event(event);
 }
 
@@ -285,10 +550,11 @@ void StringGrid::drawGridLines(QPainter &painter, const QRect &dirty)
 void StringGrid::drawFocusRect(QPainter &painter, const QRect &rect)
 {
     // A dotted frame along the inner edge, drawn by inverting every other pixel.
-    QPolygon dots;
+    // Each dot fills its whole pixel, which stays one pixel at any scale.
+    QList<QRect> dots;
     const auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0)
-            dots << QPoint(x, y);
+            dots << QRect(x, y, 1, 1);
     };
     for (int x = rect.left(); x <= rect.right(); ++x) {
         dot(x, rect.top());
@@ -299,8 +565,9 @@ void StringGrid::drawFocusRect(QPainter &painter, const QRect &rect)
         dot(rect.right(), y);
     }
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(Qt::white);
-    painter.drawPoints(dots);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRects(dots);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -483,11 +750,11 @@ void StringGrid::wheelEvent(QWheelEvent *event)
 void StringGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    updateCells(QRect(m_current, QSize(1, 1)));
+    focusedLookChanged();
 }
 
 void StringGrid::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    updateCells(QRect(m_current, QSize(1, 1)));
+    focusedLookChanged();
 }

@@ -4,11 +4,14 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
+class QWindow;
 
 // A grid of 16-pixel cells with a current cell, an anchor cell and the rectangle of
 // cells between them as the selection. It keeps no cell contents: each cell is drawn by
@@ -52,6 +55,16 @@ public:
     int col() const { return m_current.x(); }
     int row() const { return m_current.y(); }
 
+    // The text shown in a cell changed: the cell is drawn anew, and assistive technology
+    // hears of its new name.
+    void cellTextChanged(int column, int row);
+    // Where the grid reads a cell's text for assistive technology (drawing is the
+    // drawCell() handler's); without it every cell reads empty.
+    void setCellTextSource(std::function<QString(int col, int row)> source);
+    QString cellText(int column, int row) const;
+    // The current cell drawn focused: the grid is its window's focus control.
+    bool isFocusedGrid() const;
+
     QRect cellRect(QPoint cell) const; // viewport coordinates
     std::optional<QPoint> cellAt(QPoint viewportPos) const;
 
@@ -61,6 +74,8 @@ signals:
     // Raised before the current cell moves to (col, row); clearing *canSelect refuses it.
     void selectCell(int col, int row, bool *canSelect);
     void clicked();
+    // The current cell has moved; raised after the repaints are asked for.
+    void currentCellChanged(int col, int row);
     void drawCell(int col, int row, const QRect &rect, StringGrid::DrawState state,
                   QPainter &painter);
 
@@ -79,7 +94,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    bool isFocusedGrid() const;
+    void notifyAccessibleCell(QPoint cell, int event);
+    void followWindowFocus();
+    void focusedLookChanged();
     bool isSecondPressOfDoubleClick(const QMouseEvent *event);
     QSize cellArea() const; // pixels left for cells inside the frame and the scroll bars
     int visibleCols() const; // fully visible columns
@@ -106,6 +123,12 @@ private:
     QPoint m_lastMousePos;
     QBasicTimer m_autoMove;
     qint64 m_wheelSum = 0;
+
+    // Whether the current cell was last drawn focused. The focus control of a window in
+    // the background can change without focus events; its window tells of it.
+    bool m_focusedLook = false;
+    QPointer<QWindow> m_focusWindow;
+    std::function<QString(int, int)> m_cellText;
 
     // The last press, to tell the second press of a double-click from a new one.
     struct Press

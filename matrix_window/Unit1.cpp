@@ -45,6 +45,19 @@ QString fromStd(const std::string &text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// Where a frame of the given size goes: at the designed place where it fits the screen's
+// available area there, otherwise moved the least that brings it whole onto that area;
+// a frame larger than the area goes to its top or left edge, so that the title bar and
+// the controls' top-left stay reachable.
+QPoint placeOnScreen(QPoint designed, QSize frame, const QRect &available)
+{
+    const auto place = [](int at, int size, int first, int extent) {
+        return std::max(first, std::min(at, first + extent - size));
+    };
+    return { place(designed.x(), frame.width(), available.left(), available.width()),
+             place(designed.y(), frame.height(), available.top(), available.height()) };
+}
+
 int clampToWidgetSize(std::int64_t pixels)
 {
     return int(std::clamp<std::int64_t>(pixels, 0, QWIDGETSIZE_MAX));
@@ -70,6 +83,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
                                  QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                                  QStringLiteral("DejaVu Sans") });
     ui->setupUi(this);
+    m_matrix.setView(this);
+    ui->StringGrid1->setCellTextSource(
+            [this](int column, int row) { return fromStd(m_matrix.cell(column, row)); });
     // The form's designed place: a form file keeps only the size of a top-level window.
     move(DesignedPlace);
     ui->Image1->setPixmap(designedPicture(devicePixelRatioF()));
@@ -86,6 +102,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
     connect(ui->StringGrid1, &StringGrid::selectCell, this,
             handler(&TForm1::StringGrid1SelectCell));
     connect(ui->StringGrid1, &StringGrid::clicked, this, handler(&TForm1::StringGrid1Click));
+    connect(ui->StringGrid1, &StringGrid::currentCellChanged, this, &TForm1::showCurrentCell);
     // Drawing never shows a box: the handler catches what it can fail on itself.
     connect(ui->StringGrid1, &StringGrid::drawCell, this, &TForm1::StringGrid1DrawCell);
     connect(ui->Create_Mass, &QPushButton::clicked, this, handler(&TForm1::Create_MassClick));
@@ -96,6 +113,22 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(new Ui::TForm1)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Placed once, as the window first shows: its frame is known from then on.
+    if (m_placed)
+        return;
+    m_placed = true;
+    const QScreen *screen = QGuiApplication::screenAt(DesignedPlace);
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    // A window's place is that of its frame.
+    move(placeOnScreen(DesignedPlace, frameGeometry().size(), screen->availableGeometry()));
+}
 
 int TForm1::modeIndex() const
 {
@@ -164,9 +197,11 @@ void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect, StringGr
     }
     Canvas.fillRect(Rect, fill);
     if (State & StringGrid::Selected) {
-        Canvas.setPen(SelectedFrame);
-        Canvas.setBrush(fill);
-        Canvas.drawRect(Rect.adjusted(0, 0, -1, -1));
+        // A rectangle outlined in lime, 1 pixel wide, and filled with the fill colour,
+        // made of two fills: a pen's outline straddles pixel edges once scaled, leaving
+        // gaps and corners out; the fills cover exactly the outermost pixels at any scale.
+        Canvas.fillRect(Rect, SelectedFrame);
+        Canvas.fillRect(Rect.adjusted(1, 1, -1, -1), fill);
     }
     if (text && !text->empty()) {
         // Centred at the top of the rectangle moved 2 pixels right and down, clipped to it,
@@ -178,7 +213,10 @@ void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect, StringGr
         const QRect box(textRect.left() + (textRect.width() - size.width()) / 2, textRect.top(),
                         size.width(), size.height());
         Canvas.setClipRect(textRect);
-        Canvas.fillRect(box, fill);
+        // At scale 1 the box ends above the ring's bottom line and left of its right one;
+        // scaled, the text's box can round into them. Kept inside the ring it covers
+        // what it covers at scale 1, and the ring and the focus frame stay whole.
+        Canvas.fillRect(box.intersected(Rect.adjusted(1, 1, -1, -1)), fill);
         Canvas.setPen(fontColour);
         Canvas.drawStaticText(box.topLeft(), shown);
     }
@@ -226,6 +264,24 @@ void TForm1::Btn_HelpClick()
     box.exec();
 }
 
+void TForm1::cellChanged(std::int32_t column, std::int32_t row)
+{
+    ui->StringGrid1->cellTextChanged(column, row);
+}
+
+void TForm1::showCurrentCell()
+{
+    // In a window smaller than its controls the form scrolls to the cell that keys or the
+    // wheel made current, as it scrolls to a control that Tab reaches.
+    const StringGrid *grid = ui->StringGrid1;
+    if (!grid->isVisible())
+        return;
+    const QRect cell = grid->cellRect(grid->currentCell());
+    const QPoint centre = grid->viewport()->mapTo(ui->ClientArea, cell.center());
+    ui->ClientScroll->ensureVisible(centre.x(), centre.y(), cell.width() / 2 + 1,
+                                    cell.height() / 2 + 1);
+}
+
 void TForm1::setColumnCount(std::int32_t count)
 {
     ui->StringGrid1->setColCount(count);
@@ -234,6 +290,7 @@ void TForm1::setColumnCount(std::int32_t count)
 void TForm1::setWidthText(const std::string &text)
 {
     ui->Horizont_N->setText(fromStd(text));
+    ui->Horizont_N->setCursorPosition(0); // shown from its first character
 }
 
 void TForm1::setRowCount(std::int32_t count)
@@ -244,6 +301,7 @@ void TForm1::setRowCount(std::int32_t count)
 void TForm1::setHeightText(const std::string &text)
 {
     ui->Vertical_N->setText(fromStd(text));
+    ui->Vertical_N->setCursorPosition(0);
 }
 
 void TForm1::setGridHeight(std::int64_t pixels)

@@ -39,8 +39,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void cellChanged(std::int32_t column, std::int32_t row) override;
     void setColumnCount(std::int32_t count) override;
     void setWidthText(const std::string &text) override;
     void setRowCount(std::int32_t count) override;
@@ -48,12 +50,14 @@ private:
     void setGridHeight(std::int64_t pixels) override;
     void setGridWidth(std::int64_t pixels) override;
     void showMatrixControls() override;
+    void showCurrentCell();
 
     template<typename... Args>
     auto handler(void (TForm1::*method)(Args...));
     const QStaticText &staticText(const std::string &text, const QFont &font);
 
     std::unique_ptr<Ui::TForm1> ui;
+    bool m_placed = false;
     TPixelMatrix m_matrix;
     // Cell texts laid out once ("0" and "1" in practice).
     std::map<std::string, QStaticText> m_cellTexts;

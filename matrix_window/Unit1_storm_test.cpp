@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Event storms on Rasterim's real window: a long seeded sequence of real mouse, wheel,
 // key, paste and button events, checked after every event against a small model of
-// what the window must hold. A failure names the seed and the event prefix that shows it.
+// what the window must hold, and the pixels the grid shows against the core and the
+// grid's selection. A failure names the seed and the event prefix that shows it.
 //   STORM_SEED=n STORM_EVENTS=m rasterim_storm_test    (any seed, locally)
 #include "MassText.h"
 #include "StringGrid.h"
 #include "Unit1.h"
 
 #include "QtTestSupport.h"
+#include "ShownPixels.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -165,6 +167,7 @@ private:
     };
     Event nextEvent();
     QString check();
+    QString checkShownGrid();
 
     StringGrid *grid() const { return m_form->findChild<StringGrid *>("StringGrid1"); }
     QLineEdit *edit(const char *name) const { return m_form->findChild<QLineEdit *>(name); }
@@ -504,6 +507,75 @@ QString RasterimStormTest::check()
     return {};
 }
 
+// Every cell the window shows must have the fill of its text, and a lime ring exactly
+// where the grid's selection is (inverted in every other pixel where the dotted focus
+// frame runs). Read from the window's own pixels, so that a repaint that never came shows.
+QString RasterimStormTest::checkShownGrid()
+{
+    StringGrid *g = grid();
+    if (!g->isVisible())
+        return {};
+    QWidget *vp = g->viewport();
+    if (vp->width() <= 0 || vp->height() <= 0)
+        return {};
+    const QImage shown = testsupport::shownPixels(vp);
+    if (shown.size() != vp->size())
+        return QString("grabbed %1x%2 of a %3x%4 grid")
+                .arg(shown.width())
+                .arg(shown.height())
+                .arg(vp->width())
+                .arg(vp->height());
+    // Only what the form's scroll area lets the user see.
+    auto *client = m_form->findChild<QWidget *>("ClientScroll");
+    const QRect seen = client
+            ? QRect(vp->mapFrom(client, QPoint(0, 0)), client->size()).intersected(vp->rect())
+            : vp->rect();
+    const TPixelMatrix &matrix = m_form->matrix();
+    const bool focused = m_form->focusWidget() == g;
+    const QColor white(255, 255, 255), black(0, 0, 0), lime(0, 255, 0);
+    const auto inverted = [](QColor c) {
+        return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
+    };
+    for (int c = 0; c < g->colCount(); ++c) {
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QRect rect = g->cellRect({ c, r });
+            if (!seen.contains(rect))
+                continue;
+            const std::string &text = matrix.cell(c, r);
+            const QColor fill = text.compare("1") >= 0 ? black : white;
+            const bool selected = g->selection().contains(c, r);
+            const bool dotted = focused && g->currentCell() == QPoint(c, r);
+            const auto fault = [&](QPoint at, QColor expected) {
+                return QString("cell %1,%2 (\"%3\"%4%5) shows %6 at %7,%8, expected %9")
+                        .arg(c)
+                        .arg(r)
+                        .arg(QString::fromStdString(text), selected ? ", selected" : "",
+                             dotted ? ", focused" : "", shown.pixelColor(at).name())
+                        .arg(at.x() - rect.left())
+                        .arg(at.y() - rect.top())
+                        .arg(expected.name());
+            };
+            // Inside the ring, outside the digit's box: the fill alone.
+            for (const QPoint offset : { QPoint(1, 1), QPoint(14, 1) }) {
+                const QPoint at = rect.topLeft() + offset;
+                if (shown.pixelColor(at) != fill)
+                    return fault(at, fill);
+            }
+            // The middle of each side of the ring.
+            for (const QPoint offset :
+                 { QPoint(8, 0), QPoint(8, 15), QPoint(0, 8), QPoint(15, 8) }) {
+                const QPoint at = rect.topLeft() + offset;
+                QColor expected = selected ? lime : fill;
+                if (dotted && ((at.x() + at.y()) & 1) == 0)
+                    expected = inverted(expected);
+                if (shown.pixelColor(at) != expected)
+                    return fault(at, expected);
+            }
+        }
+    }
+    return {};
+}
+
 void RasterimStormTest::storm_data()
 {
     testsupport::addStormRows(1500);
@@ -546,7 +618,9 @@ void RasterimStormTest::storm()
         Event event = nextEvent();
         log.record(i, event.what);
         event.act();
-        const QString fault = check();
+        QString fault = check();
+        if (fault.isEmpty())
+            fault = checkShownGrid();
         if (!fault.isEmpty()) {
             QFAIL(qPrintable(log.failure(fault)));
         }

@@ -6,7 +6,9 @@
 #include "Unit1.h"
 
 #include "QtTestSupport.h"
+#include "ShownPixels.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -74,7 +77,12 @@ private slots:
 
     void recreationMovesTheCurrentCellIntoRange();
     void recreationAtTheSameSizeKeepsTheSelection();
+    void recreationAtTheSameSizeShowsEveryCellWhite();
+    void focusTakenInABackgroundWindowShowsAtOnce();
     void aTallerGridTakesAPressAtOnce();
+    void theFormFollowsTheCurrentCell_data();
+    void theFormFollowsTheCurrentCell();
+    void correctedSizeTextsShowFromTheirStart();
 
     void arrayTextOfEachMode_data();
     void arrayTextOfEachMode();
@@ -83,6 +91,7 @@ private slots:
     void aboutBox();
 
     void cellDrawing();
+    void gridIsAnAccessibleTable();
     void aClickRepaintsOnlyTheCellsThatChange();
     void editBoxesTakeLongTexts();
     void hostileSizes_data();
@@ -776,6 +785,57 @@ void RasterimWindowTest::recreationAtTheSameSizeKeepsTheSelection()
     QVERIFY(onCells().empty());
 }
 
+// Fault: the clicked cell stayed black after Create_SG at the same size had cleared it,
+// because the grid repainted only where its own state (current cell, selection) changed
+// and never heard of the core's writes. Checked on the pixels the window shows, which a
+// fresh grab() of the grid would paint correctly either way.
+void RasterimWindowTest::recreationAtTheSameSizeShowsEveryCellWhite()
+{
+    create("5", "7");
+    press({ 1, 2 });
+    for (const Cell &over : { Cell { 2, 2 }, Cell { 2, 3 }, Cell { 3, 3 } })
+        QTest::mouseMove(grid()->viewport(), centre(over));
+    release({ 3, 3 });
+    QCOMPARE(onCells(), std::set<Cell>({ { 1, 2 } }));
+    QCOMPARE(testsupport::shownPixels(grid()->viewport())
+                     .pixelColor(grid()->cellRect({ 1, 2 }).topLeft() + QPoint(1, 1)),
+             QColor(0, 0, 0));
+
+    click("Create_SG");
+    QVERIFY(onCells().empty());
+    const QImage shown = testsupport::shownPixels(grid()->viewport());
+    QCOMPARE(shown.devicePixelRatio(), 1.0);
+    for (int c = 0; c < 5; ++c) {
+        for (int r = 0; r < 7; ++r) {
+            const QRect rect = grid()->cellRect({ c, r });
+            // Inside the lime ring and above the digit's box: the fill alone.
+            for (const QPoint at : { QPoint(1, 1), QPoint(14, 1), QPoint(1, 14) })
+                QVERIFY2(shown.pixelColor(rect.topLeft() + at) == QColor(255, 255, 255),
+                         qPrintable(QString("cell %1,%2").arg(c).arg(r)));
+        }
+    }
+}
+
+// Fault: a press on the grid of a window in the background makes the grid the window's
+// focus control without a focus event, so the current cell kept its unfocused look (no
+// dotted frame) until something else repainted it.
+void RasterimWindowTest::focusTakenInABackgroundWindowShowsAtOnce()
+{
+    create("5", "7");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!m_form->isActiveWindow());
+    press({ 0, 0 }, Qt::ShiftModifier); // the current cell stays, only the focus moves
+    release({ 0, 0 });
+    QCOMPARE(m_form->focusWidget(), grid());
+    const QImage shown = testsupport::shownPixels(grid()->viewport(), grid()->cellRect({ 0, 0 }));
+    int dots = 0;
+    for (int x = 0; x < 16; ++x)
+        dots += shown.pixelColor(x, 0) == QColor(255, 0, 255); // lime, inverted
+    QCOMPARE(dots, 8);
+}
+
 // Fault: the scroll area chose its bars from the old size as it handled the resize, so a
 // grid grown from 8 to 16 rows kept scroll bars over its cells until the event loop came
 // round again, and a quick press landed on a bar.
@@ -788,6 +848,79 @@ void RasterimWindowTest::aTallerGridTakesAPressAtOnce()
     QTest::mousePress(m_form->windowHandle(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(m_form->windowHandle(), Qt::LeftButton, {}, at);
     QCOMPARE(onCells(), std::set<Cell>({ { 0, 9 } }));
+}
+
+void RasterimWindowTest::theFormFollowsTheCurrentCell_data()
+{
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QPoint>("current");
+    const auto keys = [](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> list) {
+        QTestEventList events;
+        for (const auto &[key, mods] : list)
+            events.addKeyClick(key, mods);
+        return events;
+    };
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Ctrl+End") << keys({ { Qt::Key_End, Qt::ControlModifier } }) << QPoint(15, 15);
+    QTest::newRow("Ctrl+End, Left, Up") << keys(
+            { { Qt::Key_End, Qt::ControlModifier }, { Qt::Key_Left, none }, { Qt::Key_Up, none } })
+                                        << QPoint(14, 14);
+    QTest::newRow("Ctrl+End, Home")
+            << keys({ { Qt::Key_End, Qt::ControlModifier }, { Qt::Key_Home, none } })
+            << QPoint(0, 15);
+    QTest::newRow("Ctrl+End, Ctrl+Home")
+            << keys({ { Qt::Key_End, Qt::ControlModifier }, { Qt::Key_Home, Qt::ControlModifier } })
+            << QPoint(0, 0);
+    QTest::newRow("Page Down, End")
+            << keys({ { Qt::Key_PageDown, none }, { Qt::Key_End, none } }) << QPoint(15, 15);
+    QTest::newRow("Shift+Ctrl+End")
+            << keys({ { Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier } }) << QPoint(15, 15);
+}
+
+// Keys moved the current cell far outside the visible part of a small window, and the
+// user had to scroll to find it.
+void RasterimWindowTest::theFormFollowsTheCurrentCell()
+{
+    QFETCH(QTestEventList, keys);
+    QFETCH(QPoint, current);
+    m_form->resize(220, 160);
+    create("16", "16");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // from Create_SG to the grid
+    QCOMPARE(QApplication::focusWidget(), grid());
+    keys.simulate(grid());
+    QCOMPARE(grid()->currentCell(), current);
+    auto *scroll = m_form->findChild<QScrollArea *>("ClientScroll");
+    QVERIFY(scroll);
+    const QRect cell = grid()->cellRect(current);
+    const QRect seen(grid()->viewport()->mapTo(scroll->viewport(), cell.topLeft()), cell.size());
+    QVERIFY2(scroll->viewport()->rect().contains(seen),
+             qPrintable(QString("cell at %1,%2 in a %3x%4 view")
+                                .arg(seen.x())
+                                .arg(seen.y())
+                                .arg(scroll->viewport()->width())
+                                .arg(scroll->viewport()->height())));
+
+    // At the designed size the whole grid is in view and nothing scrolls.
+    m_form->resize(538, 529);
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    keys.simulate(grid());
+    QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+}
+
+// A size box whose text the program corrects shows it from its first character.
+void RasterimWindowTest::correctedSizeTextsShowFromTheirStart()
+{
+    for (const char *name : { "Horizont_N", "Vertical_N" }) {
+        edit(name)->setFocus();
+        QTest::keyClick(edit(name), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit(name), QStringLiteral("+000000000000000000000000020"));
+    }
+    click("Create_SG");
+    for (const char *name : { "Horizont_N", "Vertical_N" }) {
+        QCOMPARE(edit(name)->text(), QStringLiteral("16"));
+        QCOMPARE(edit(name)->cursorPosition(), 0);
+    }
 }
 
 void RasterimWindowTest::arrayTextOfEachMode_data()
@@ -924,6 +1057,105 @@ void RasterimWindowTest::cellDrawing()
         for (int x = 19; x < 32; ++x)
             light += image.pixelColor(x, y).lightness() > 128;
     QVERIFY(light > 5);
+}
+
+namespace {
+
+// What assistive technology hears: events as (type, column, row), -1 for the table itself.
+struct AccessibleEvent
+{
+    QAccessible::Event type;
+    int column, row;
+    bool operator==(const AccessibleEvent &) const = default;
+};
+QList<AccessibleEvent> accessibleEvents;
+
+void recordAccessibleEvent(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    QAccessibleTableCellInterface *cell = iface ? iface->tableCellInterface() : nullptr;
+    accessibleEvents << AccessibleEvent { event->type(), cell ? cell->columnIndex() : -1,
+                                          cell ? cell->rowIndex() : -1 };
+}
+
+} // namespace
+
+void RasterimWindowTest::gridIsAnAccessibleTable()
+{
+    const QAccessible::UpdateHandler previous
+            = QAccessible::installUpdateHandler(recordAccessibleEvent);
+    const auto restore = qScopeGuard([&] { QAccessible::installUpdateHandler(previous); });
+    accessibleEvents.clear();
+
+    create("5", "7");
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid());
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Матрица"));
+    QCOMPARE(table->tableInterface()->columnCount(), 5);
+    QCOMPARE(table->tableInterface()->rowCount(), 7);
+    QCOMPARE(table->childCount(), 35);
+
+    const auto cell = [&](int column, int row) {
+        return table->tableInterface()->cellAt(row, column);
+    };
+    struct Expected
+    {
+        int column, row;
+        const char *name;
+        bool selected, focused;
+    };
+    const auto check = [&](std::initializer_list<Expected> cells) {
+        for (const Expected &e : cells) {
+            QAccessibleInterface *c = cell(e.column, e.row);
+            const QString where = QString("cell %1,%2").arg(e.column).arg(e.row);
+            QVERIFY2(c && c->tableCellInterface(), qPrintable(where));
+            QCOMPARE(c->role(), QAccessible::Cell);
+            QCOMPARE(c->text(QAccessible::Name), QString(e.name));
+            QCOMPARE(c->tableCellInterface()->columnIndex(), e.column);
+            QCOMPARE(c->tableCellInterface()->rowIndex(), e.row);
+            QVERIFY2(c->state().selected == e.selected, qPrintable(where));
+            QVERIFY2(c->state().focused == e.focused, qPrintable(where));
+            QCOMPARE(c->parent(), table);
+            QCOMPARE(table->indexOfChild(c),
+                     e.row * table->tableInterface()->columnCount() + e.column);
+        }
+    };
+
+    // The focus on Create_SG: (0, 0) selected, not focused.
+    check({ { 0, 0, "0", true, false }, { 1, 2, "0", false, false } });
+    accessibleEvents.clear();
+    clickCell({ 1, 2 });
+    check({ { 0, 0, "0", false, false }, { 1, 2, "1", true, true } });
+    // Qt hands notices on only while assistive technology is active, which needs a
+    // platform with a bridge (xcb with AT-SPI): checked there, skipped offscreen.
+    const bool heard = QAccessible::isActive();
+    if (heard) {
+        QVERIFY(accessibleEvents.contains(AccessibleEvent { QAccessible::NameChanged, 1, 2 }));
+        QVERIFY(accessibleEvents.contains(AccessibleEvent { QAccessible::Focus, 1, 2 }));
+    }
+    QCOMPARE(table->focusChild(), cell(1, 2));
+
+    accessibleEvents.clear();
+    QTest::keyClick(grid(), Qt::Key_Right);
+    check({ { 1, 2, "1", false, false }, { 2, 2, "1", true, true } });
+    if (heard) {
+        QCOMPARE(accessibleEvents.count(AccessibleEvent { QAccessible::Focus, 2, 2 }), 1);
+        QVERIFY(accessibleEvents.contains(AccessibleEvent { QAccessible::NameChanged, 2, 2 }));
+    }
+
+    // Re-creation clears the cells and their names follow.
+    accessibleEvents.clear();
+    click("Create_SG");
+    check({ { 1, 2, "0", false, false }, { 2, 2, "0", true, false } });
+    if (heard)
+        QVERIFY(accessibleEvents.contains(AccessibleEvent { QAccessible::NameChanged, 2, 2 }));
+
+    create("3", "2");
+    QCOMPARE(table->tableInterface()->columnCount(), 3);
+    QCOMPARE(table->tableInterface()->rowCount(), 2);
+    QCOMPARE(cell(4, 4), nullptr);
+    check({ { 2, 1, "0", true, false } });
 }
 
 // Collects what the grid repaints.
