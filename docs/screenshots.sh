@@ -1,60 +1,132 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Renders the README's pictures of both windows on a private Xvfb display, each with the
-# letter A drawn and its array text shown, at the toolkit's scale factor 1 and 2:
+# The README's pictures of both windows, each with the letter A drawn and its array text
+# shown, rendered on a private Xvfb at the toolkit's scale factors 1 and 2:
 #   rasterim.png  rasterim@2x.png  pixlet.png  pixlet@2x.png
 #
-#   docs/screenshots.sh BUILD_DIR [OUTPUT_DIR]     (OUTPUT_DIR defaults to docs/)
-# Needs xvfb-run, xdotool, xclip and ImageMagick's import.
+#   docs/screenshots.sh BUILD_DIR [OUTPUT_DIR]   renders them (OUTPUT_DIR defaults to docs/)
+#   docs/screenshots.sh --check BUILD_DIR [DIR]  renders them into DIR (default
+#       BUILD_DIR/screenshots) and compares them pixel by pixel with the committed ones
+#   SCALES="1.5" docs/screenshots.sh BUILD_DIR /tmp/look   other scales, for a look
+#
+# Needs Xvfb, xauth, xdotool, xclip and ImageMagick; --check exits 77 (skipped) without them.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
-build=$(cd "${1:?usage: docs/screenshots.sh BUILD_DIR [OUTPUT_DIR]}" && pwd)
-out=${2:-$here}
+# shellcheck source=../scripts/x11.sh
+source "$root/scripts/x11.sh"
+# shellcheck source=../symbol/e2e/pixlet_form.sh
+source "$root/symbol/e2e/pixlet_form.sh"
+
+check=
+if [[ ${1:-} == --check ]]; then
+    check=1
+    shift
+fi
+build=$(cd "${1:?usage: docs/screenshots.sh [--check] BUILD_DIR [OUTPUT_DIR]}" && pwd)
+if [[ -n $check ]]; then
+    out=${2:-$build/screenshots}
+    x11_require Xvfb xauth xdotool xclip import mogrify compare
+else
+    out=${2:-$here}
+fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+scales=${SCALES:-1 2}
 
-# The screen must hold Rasterim's window at scale 2 (1076 x 1058), or the crop is cut off.
-if [[ -z ${LCD_SCREENSHOT_DISPLAY:-} ]]; then
-    export LCD_SCREENSHOT_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 2400x1600x24 -nolisten tcp" bash "$0" "$build" "$out"
+# The screen must hold Rasterim's window at scale 2 (1076 x 1058).
+x11_display 2400x1600
+
+LETTER_A_ARRAY='Simb_H_5x7  - {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}'
+LETTER_A_SYMBOL='Symbol[8]={0xE, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x0} '
+
+# Each scene copies its array text, which proves that the program handled every click
+# before it, puts the focus where a user's last click would leave it, takes the pointer
+# off the window (no hover look) and waits for the program once more before the picture.
+fail_scene() {
+    echo "$1: the scene did not come out as intended: $2" >&2
+    exit 1
+}
+
+rasterim_scene() { # OUTPUT
+    local got
+    x11_start 'Grafimo 16x16' "$build/matrix_window/Rasterim"
+    x11_click 104 100 # Create_SG, the default 5 x 7
+    # The letter A: cell (column, row) has its centre at 30 + 17 column, 156 + 17 row.
+    for cell in 1,0 2,0 3,0 0,1 4,1 0,2 4,2 0,3 1,3 2,3 3,3 4,3 0,4 4,4 0,5 4,5 0,6 4,6; do
+        x11_click $((30 + 17 * ${cell%,*})) $((156 + 17 * ${cell#*,}))
+    done
+    x11_click 97 444 # Create_Mass
+    got=$(x11_copy_box 260 482) # Edit1
+    [[ $got == "$LETTER_A_ARRAY" ]] || fail_scene "$1" "Edit1 holds '$got'"
+    x11_click 97 444 # Create_Mass again: the same text, the focus back on the button
+    xdotool mousemove 0 0
+    x11_roundtrip
+    x11_shot "$1"
+    x11_stop
+}
+
+pixlet_scene() { # OUTPUT
+    local got
+    x11_start "$PIXLET_TITLE" "$build/symbol/Pixlet"
+    pixlet_draw "${PIXLET_LETTER_A[@]}"
+    got=$(x11_copy_box $PIXLET_ARRAY_BOX)
+    [[ $got == "$LETTER_A_SYMBOL" ]] || fail_scene "$1" "BytesMassive holds '$got'"
+    # Back to the clear button: no blinking text cursor in the picture.
+    x11_key shift+Tab
+    xdotool mousemove 0 0
+    x11_roundtrip
+    x11_shot "$1"
+    x11_stop
+}
+
+pictures=()
+for X11_SCALE in $scales; do
+    suffix=
+    [[ $X11_SCALE == 1 ]] || suffix=@${X11_SCALE}x
+    rasterim_scene "$out/rasterim$suffix.png"
+    pixlet_scene "$out/pixlet$suffix.png"
+    pictures+=("rasterim$suffix.png" "pixlet$suffix.png")
+done
+
+if [[ -z $check ]]; then
+    for picture in "${pictures[@]}"; do
+        echo "saved $out/$picture"
+    done
+    exit 0
 fi
 
-# Qt wants a private runtime folder; a bare Xvfb session has none.
-export XDG_RUNTIME_DIR
-XDG_RUNTIME_DIR=$(mktemp -d)
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-
-# shellcheck source=../symbol/tools/pixlet_x11.sh
-source "$root/symbol/tools/pixlet_x11.sh"
-scale=1
-# The helpers click at the form's own coordinates; the scaled window has them times $scale.
-pixlet_click() {
-    xdotool mousemove --window "$PIXLET_WINDOW" $(($1 * scale)) $(($2 * scale)) click 1
-}
-
-pixlet_shot() { # pixlet_shot OUTPUT
-    QT_SCALE_FACTOR=$scale pixlet_start "$build/symbol/Pixlet"
-    pixlet_draw "${PIXLET_LETTER_A[@]}"
-    # Copying the array box waits until Pixlet has handled the last click; End then drops
-    # the selection again so that the picture shows the box as it reads.
-    pixlet_copy_box 166 202
-    pixlet_wait_clipboard "Symbol[8]={0xE, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x0} "
-    xdotool key End mousemove 0 0
-    sleep 0.3
-    import -window "$PIXLET_WINDOW" "$1"
-    pixlet_stop
-}
-
-for scale in 1 2; do
-    suffix=
-    [[ $scale == 1 ]] || suffix=@${scale}x
-    QT_SCALE_FACTOR=$scale bash "$root/matrix_window/tools/screenshot-inner.sh" \
-        "$build/matrix_window/Rasterim" "$out/rasterim$suffix.png"
-    pixlet_shot "$out/pixlet$suffix.png"
-    # Drop import's page offset and time stamps: the same windows give the same files.
-    mogrify +repage -strip -define png:exclude-chunks=date,time \
-        "$out/rasterim$suffix.png" "$out/pixlet$suffix.png"
-    echo "saved $out/rasterim$suffix.png $out/pixlet$suffix.png"
+# The check: every committed picture against its fresh rendering, exact to the pixel.
+failed=0
+for picture in "${pictures[@]}"; do
+    committed=$here/$picture
+    fresh=$out/$picture
+    if [[ ! -f $committed ]]; then
+        echo "FAIL docs/$picture is missing"
+        failed=$((failed + 1))
+        continue
+    fi
+    committed_size=$(identify -format '%wx%h' "$committed")
+    fresh_size=$(identify -format '%wx%h' "$fresh")
+    if [[ $committed_size != "$fresh_size" ]]; then
+        echo "FAIL docs/$picture is $committed_size, the window now draws $fresh_size (fresh picture: $fresh)"
+        failed=$((failed + 1))
+        continue
+    fi
+    # compare prints the number of differing pixels on stderr and exits 1 when there are any.
+    differing=$(compare -metric AE "$committed" "$fresh" "$out/${picture%.png}-diff.png" 2>&1 || true)
+    if [[ $differing == 0 ]]; then
+        echo "ok   docs/$picture"
+    else
+        echo "FAIL docs/$picture: $differing pixels differ from the window as it draws now"
+        echo "     (fresh picture: $fresh, differences in red: $out/${picture%.png}-diff.png)"
+        failed=$((failed + 1))
+    fi
 done
+if ((failed > 0)); then
+    echo "$failed picture(s) out of date. If the change in drawing is meant, regenerate them"
+    echo "with   docs/screenshots.sh $(realpath --relative-to="$root" "$build")   and commit them with the change."
+    exit 1
+fi
+echo "all ${#pictures[@]} pictures are current"

@@ -8,24 +8,16 @@ set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# check.sh --window PROGRAM TITLE CLASS, run on a display of its own by the checks below:
-# starts PROGRAM, waits up to ten seconds for a window titled TITLE, and checks that the
-# window's WM_CLASS names CLASS, the StartupWMClass by which the menu entry finds it.
+# check.sh --window PROGRAM TITLE CLASS: starts PROGRAM on a private X display, waits up to
+# ten seconds for a window titled TITLE, and checks that the window's WM_CLASS names CLASS,
+# the StartupWMClass by which the menu entry finds it.
 if [[ ${1:-} == --window ]]; then
     program=$2 title=$3 class=$4
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    export XDG_RUNTIME_DIR
-    QT_QPA_PLATFORM=xcb "$program" &
-    pid=$!
-    trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR"' EXIT
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
-        [[ -n $window ]] && break
-        kill -0 $pid 2>/dev/null || { echo "$program ended before showing its window"; exit 1; }
-        sleep 0.1
-    done
-    [[ -n $window ]] || { echo "no window titled '$title' within 10 s"; exit 1; }
-    wm_class=$(xprop -id "$window" WM_CLASS)
+    # shellcheck source=../scripts/x11.sh
+    source "$here/../scripts/x11.sh"
+    x11_display
+    x11_start "$title" "$program" || exit 1
+    wm_class=$(xprop -id "$X11_WINDOW" WM_CLASS)
     [[ $wm_class == *"\"$class\""* ]] || { echo "window class is $wm_class, not $class"; exit 1; }
     exit 0
 fi
@@ -189,7 +181,7 @@ for entry in Rasterim:"Grafimo 16x16" Pixlet:"User symbol HD44780"; do
     name=${entry%%:*}
     class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$name.desktop")
     link=${name,,}
-    check "installed $link shows its window" xvfb-run -a -s "-nolisten tcp" \
+    check "installed $link shows its window" \
         bash "$here/check.sh" --window "$root/usr/bin/$link" "${entry#*:}" "$class"
 done
 

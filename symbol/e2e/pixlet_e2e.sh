@@ -7,62 +7,48 @@ set -euo pipefail
 
 pixlet=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-
-for tool in xvfb-run Xvfb xdotool xclip; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-# Re-run this script inside a private Xvfb display.
-if [[ -z ${PIXLET_E2E_DISPLAY_READY:-} ]]; then
-    export PIXLET_E2E_DISPLAY_READY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
-fi
-
-# shellcheck source=../tools/pixlet_x11.sh
-source "$here/../tools/pixlet_x11.sh"
-trap pixlet_stop EXIT
+# shellcheck source=../../scripts/x11.sh
+source "$here/../../scripts/x11.sh"
+# shellcheck source=pixlet_form.sh
+source "$here/pixlet_form.sh"
+x11_require Xvfb xauth xdotool xclip
+x11_display 1024x768
 
 failures=0
-check_clipboard() { # <what> <expected>
-    if pixlet_wait_clipboard "$2"; then
+check_box() { # <what> <x> <y> <expected text of the box there>
+    local got
+    got=$(x11_copy_box "$2" "$3" || true)
+    if [[ $got == "$4" ]]; then
         echo "ok: $1"
     else
         echo "FAIL: $1"
+        printf '  got:      %q\n  expected: %q\n' "$got" "$4"
         failures=$((failures + 1))
     fi
 }
 
 # Flow 1: draw the letter A, copy the array box and row box 4.
-pixlet_start "$pixlet"
+x11_start "$PIXLET_TITLE" "$pixlet"
 pixlet_draw "${PIXLET_LETTER_A[@]}"
-pixlet_copy_box 166 202 # BytesMassive
-check_clipboard "letter A array text" "Symbol[8]={0xE, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x0} "
-pixlet_copy_box 235 85 # ByteShow_4
-check_clipboard "letter A row 4" "Byte_4=  0x1F"
+check_box "letter A array text" $PIXLET_ARRAY_BOX \
+    "Symbol[8]={0xE, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x0} "
+check_box "letter A row 4" $(pixlet_row_box 4) "Byte_4=  0x1F"
 
 # Flow 2: clear, then a double click on a pixel leaves it off but
 # recomputes; one more click turns it on.
-pixlet_click 168 239 # CleanSegment
-pixlet_copy_box 166 202
-check_clipboard "cleared array text" "Symbol[8]={0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} "
-xdotool mousemove --window "$PIXLET_WINDOW" $((137 + 9)) $((19 * 8 + 9)) click --repeat 2 --delay 50 1
-pixlet_click_pixel 1 4
-pixlet_copy_box 166 202
-check_clipboard "top-left pixel after a double click elsewhere" \
+x11_click $PIXLET_CLEAN_BUTTON
+check_box "cleared array text" $PIXLET_ARRAY_BOX \
+    "Symbol[8]={0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} "
+x11_double_click $(pixlet_pixel 8 0)
+x11_click $(pixlet_pixel 1 4)
+check_box "top-left pixel after a double click elsewhere" $PIXLET_ARRAY_BOX \
     "Symbol[8]={0x10, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} "
-pixlet_copy_box 235 28 # ByteShow_1
-check_clipboard "row 1 of the top-left pixel" "Byte_1=  0x10"
+check_box "row 1 of the top-left pixel" $(pixlet_row_box 1) "Byte_1=  0x10"
 
 # Flow 3: a press dragged off the button and released outside changes nothing.
-xdotool mousemove --window "$PIXLET_WINDOW" $((99 + 9)) $((19 * 3 + 9)) mousedown 1 \
-    mousemove --window "$PIXLET_WINDOW" 20 250 mouseup 1
-pixlet_copy_box 235 66 # ByteShow_3
-check_clipboard "press released outside leaves row 3 off" "Byte_3=  0x0"
+x11_drag $(pixlet_pixel 3 2) 20 250
+check_box "press released outside leaves row 3 off" $(pixlet_row_box 3) "Byte_3=  0x0"
 
-pixlet_stop
 if ((failures > 0)); then
     echo "$failures end-to-end check(s) failed"
     exit 1
