@@ -35,7 +35,7 @@ TEST(GlyphFormat, RoundTripsEveryModeFormatAndCellSize)
     const std::vector<char32_t> gapless = { 0x20, 0x21, 0x22, 0x23 };
     const std::vector<char32_t> gaps = { U'A', U'Ж', 0x07, U'\'', 0x1F600 };
     const std::pair<int, int> cells[] = { { 5, 7 }, { 12, 16 }, { 16, 2 }, { 1, 1 } };
-    for (const auto [width, height] : cells) {
+    for (const auto &[width, height] : cells) {
         for (const auto &codes : { gapless, gaps }) {
             const GlyphList glyphs = glyphsOf(width, height, codes);
             for (int mode = 0; mode < 5; ++mode) {

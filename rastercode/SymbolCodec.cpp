@@ -17,12 +17,12 @@ namespace {
 // the picture counts both from 0, columns from the left.
 int symbolRow(int pictureRow)
 {
-    return pictureRow + TSymbolGrid::kFirstRow;
+    return pictureRow + TSymbolGrid::FirstRow;
 }
 
 int symbolColumn(int pictureColumn)
 {
-    return TSymbolGrid::kColumnCount - 1 - pictureColumn;
+    return TSymbolGrid::ColumnCount - 1 - pictureColumn;
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 // The size the form gives every pixel button.
-constexpr QSize kButtonSize(19, 19);
+constexpr QSize ButtonSize(19, 19);
 
 // What assistive technology sees of a pixel button: what Qt gives a checkable
 // button (a check box with its checked and pressed states, named by its accessible
@@ -98,7 +98,7 @@ QPixmap PixelButton::loadGlyphStrip(const QString &fileName)
 
 QSize PixelButton::sizeHint() const
 {
-    return kButtonSize;
+    return ButtonSize;
 }
 
 // A held button that is already checked keeps its checked face: pressing

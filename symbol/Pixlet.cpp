@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kGlyphStrip = QStringLiteral(":/pixlet/pixel_glyphs.bmp");
+const QString GlyphStrip = QStringLiteral(":/pixlet/pixel_glyphs.bmp");
 
 // The form's font is Tahoma at 11 pixels (8 points at 96 dpi). Designer
 // stores only a point size and one family, so the font is set here. Where
@@ -140,7 +140,7 @@ TPixletForm::TPixletForm(QWidget *parent)
     chooseFont();
 
     // One strip for all 40 buttons; the buttons share its pixel data.
-    const QPixmap glyphs = PixelButton::loadGlyphStrip(kGlyphStrip);
+    const QPixmap glyphs = PixelButton::loadGlyphStrip(GlyphStrip);
     for (const auto &row : m_pixelButtons) {
         for (PixelButton *button : row)
             button->setGlyphStrip(glyphs);
@@ -159,9 +159,9 @@ void TPixletForm::FormCreate()
     // The buttons toggle on their own: any number of pixels can be on.
     m_pixelGroup = new QButtonGroup(this);
     m_pixelGroup->setExclusive(false);
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= Rows; ++row) {
         m_rowBoxes[row - 1] = FindControl<QLineEdit>(*this, QStringLiteral("ByteShow_%1").arg(row));
-        for (int column = 0; column < kColumns; ++column) {
+        for (int column = 0; column < Columns; ++column) {
             PixelButton *button = FindControl<PixelButton>(
                     *this, QStringLiteral("Byte%1_%2").arg(row).arg(column));
             m_pixelButtons[row - 1][column] = button;
@@ -188,7 +188,7 @@ void TPixletForm::chooseFont()
         const QString arrayText = QString::fromStdString(ArrayText(values));
         bool fits = showsWhole(arrayBox, font, arrayText)
                 && QFontMetricsF(font, &clear).horizontalAdvance(clear.text()) < clear.width() - 8;
-        for (int row = 1; row <= kRows && fits; ++row)
+        for (int row = 1; row <= Rows && fits; ++row)
             fits = showsWhole(rowBox, font, QString::fromStdString(RowText(row, widest)));
         if (fits || &font == &candidates.constLast()) {
             if (font != this->font())
@@ -201,13 +201,13 @@ void TPixletForm::chooseFont()
 void TPixletForm::SegmentClick()
 {
     TSymbolGrid grid;
-    for (int row = 1; row <= kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column)
+    for (int row = 1; row <= Rows; ++row) {
+        for (int column = 0; column < Columns; ++column)
             grid.setLit(row, column, m_pixelButtons[row - 1][column]->isChecked());
     }
 
     TRowValues values {};
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= Rows; ++row) {
         values[row - 1] = RowValue(grid, row);
         showText(m_rowBoxes[row - 1], QString::fromStdString(RowText(row, values[row - 1])));
     }

@@ -31,10 +31,10 @@ class TPixletForm : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kRows = 8;
-    static constexpr int kColumns = 5;
+    static constexpr int Rows = 8;
+    static constexpr int Columns = 5;
 
-    static constexpr int pixelBit(int row, int column) { return kColumns * (row - 1) + column; }
+    static constexpr int pixelBit(int row, int column) { return Columns * (row - 1) + column; }
 
     // Throws std::runtime_error when the form lacks one of its controls.
     explicit TPixletForm(QWidget *parent = nullptr);
@@ -59,9 +59,9 @@ private:
 
     std::unique_ptr<Ui::TPixletForm> m_ui;
     // Indexed [row - 1][column]: rows 1..8 top to bottom, column 4 leftmost.
-    std::array<std::array<PixelButton *, kColumns>, kRows> m_pixelButtons {};
+    std::array<std::array<PixelButton *, Columns>, Rows> m_pixelButtons {};
     // Indexed [row - 1].
-    std::array<QLineEdit *, kRows> m_rowBoxes {};
+    std::array<QLineEdit *, Rows> m_rowBoxes {};
     QButtonGroup *m_pixelGroup = nullptr;
     bool m_placed = false;
 };

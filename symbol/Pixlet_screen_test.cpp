@@ -23,7 +23,7 @@ namespace {
 
 // The screens side by side: a desktop monitor, a small laptop screen of old and the
 // panel of a bench instrument; the windows have frames of 2 pixels a side.
-const char kScreens[] = R"({
+const char Screens[] = R"({
   "windowFrameMargins": true,
   "screens": [
     { "name": "1280x1024", "x": 0,    "y": 0, "width": 1280, "height": 1024,
@@ -55,7 +55,7 @@ public:
     static void initMain()
     {
         static QTemporaryFile config;
-        if (!config.open() || config.write(kScreens) != qint64(sizeof kScreens - 1))
+        if (!config.open() || config.write(Screens) != qint64(sizeof Screens - 1))
             qFatal("cannot write the screen configuration");
         config.flush();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());

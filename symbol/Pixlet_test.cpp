@@ -31,23 +31,23 @@
 
 namespace {
 
-const QColor kCyan(0, 234, 255);
-const QColor kBlack(0, 0, 0);
+const QColor Cyan(0, 234, 255);
+const QColor Black(0, 0, 0);
 
-const QStringList kInitialRowTexts = { "Byte_1=", "Byte_2=", "Byte_3=", "Byte_4=",
-                                       "Byte_5=", "Byte_6=", "Byte_7=", "Byte_8=" };
-const QStringList kAllOffRowTexts
+const QStringList InitialRowTexts = { "Byte_1=", "Byte_2=", "Byte_3=", "Byte_4=",
+                                      "Byte_5=", "Byte_6=", "Byte_7=", "Byte_8=" };
+const QStringList AllOffRowTexts
         = { "Byte_1=  0x0", "Byte_2=  0x0", "Byte_3=  0x0", "Byte_4=  0x0",
             "Byte_5=  0x0", "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x0" };
-const QString kAllOffArray = "Symbol[8]={0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} ";
+const QString AllOffArray = "Symbol[8]={0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} ";
 
-const QStringList kLetterA = { "Byte1_3", "Byte1_2", "Byte1_1", // .###.
-                               "Byte2_4", "Byte2_0", // #...#
-                               "Byte3_4", "Byte3_0", // #...#
-                               "Byte4_4", "Byte4_3", "Byte4_2", "Byte4_1", "Byte4_0", // #####
-                               "Byte5_4", "Byte5_0", // #...#
-                               "Byte6_4", "Byte6_0", // #...#
-                               "Byte7_4", "Byte7_0" }; // #...#
+const QStringList LetterA = { "Byte1_3", "Byte1_2", "Byte1_1", // .###.
+                              "Byte2_4", "Byte2_0", // #...#
+                              "Byte3_4", "Byte3_0", // #...#
+                              "Byte4_4", "Byte4_3", "Byte4_2", "Byte4_1", "Byte4_0", // #####
+                              "Byte5_4", "Byte5_0", // #...#
+                              "Byte6_4", "Byte6_0", // #...#
+                              "Byte7_4", "Byte7_0" }; // #...#
 
 // All 40 pixel button names in the order the form declares them: row by row,
 // within a row from the leftmost column 4 to column 0.
@@ -168,13 +168,13 @@ QStringList PixletWindowTest::rowTexts() const
 
 void PixletWindowTest::drawLetterA()
 {
-    for (const QString &name : kLetterA)
+    for (const QString &name : LetterA)
         clickPixel(name);
 }
 
 void PixletWindowTest::startsWithInitialTextsAndAllPixelsUp()
 {
-    QCOMPARE(rowTexts(), kInitialRowTexts);
+    QCOMPARE(rowTexts(), InitialRowTexts);
     QCOMPARE(edit("BytesMassive")->text(), QString("Symbol[8]={"));
 
     const QImage shot = m_form->grab().toImage();
@@ -182,7 +182,7 @@ void PixletWindowTest::startsWithInitialTextsAndAllPixelsUp()
         const PixelButton *button = pixel(name);
         QVERIFY2(!button->isChecked(), qPrintable(name));
         const QPoint centre = button->geometry().center();
-        QVERIFY2(shot.pixelColor(centre) == kCyan, qPrintable(name));
+        QVERIFY2(shot.pixelColor(centre) == Cyan, qPrintable(name));
     }
 }
 
@@ -346,7 +346,7 @@ void PixletWindowTest::clicksRewriteAllBoxes_data()
                              "Byte_5=  0x0", "Byte_6=  0x0", "Byte_7=  0x0", "Byte_8=  0x1" }
             << "Symbol[8]={0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x1} ";
     QTest::newRow("on and off again gives all-off texts, not the initial ones")
-            << QStringList { "Byte3_2", "Byte3_2" } << kAllOffRowTexts << kAllOffArray;
+            << QStringList { "Byte3_2", "Byte3_2" } << AllOffRowTexts << AllOffArray;
     QTest::newRow("one pixel per column, each row its own")
             << QStringList { "Byte1_4", "Byte2_3", "Byte3_2", "Byte4_1",
                              "Byte5_0", "Byte6_3", "Byte6_1" }
@@ -354,7 +354,7 @@ void PixletWindowTest::clicksRewriteAllBoxes_data()
                              "Byte_5=  0x1",  "Byte_6=  0xA", "Byte_7=  0x0", "Byte_8=  0x0" }
             << "Symbol[8]={0x10, 0x8, 0x4, 0x2, "
                "0x1, 0xA, 0x0, 0x0} ";
-    QTest::newRow("letter A") << kLetterA
+    QTest::newRow("letter A") << LetterA
                               << QStringList { "Byte_1=  0xE",  "Byte_2=  0x11", "Byte_3=  0x11",
                                                "Byte_4=  0x1F", "Byte_5=  0x11", "Byte_6=  0x11",
                                                "Byte_7=  0x11", "Byte_8=  0x0" }
@@ -382,8 +382,8 @@ void PixletWindowTest::clearAtStartWritesAllOffTexts()
 {
     QTest::mouseClick(m_form->findChild<QPushButton *>("CleanSegment"), Qt::LeftButton);
 
-    QCOMPARE(rowTexts(), kAllOffRowTexts);
-    QCOMPARE(edit("BytesMassive")->text(), kAllOffArray);
+    QCOMPARE(rowTexts(), AllOffRowTexts);
+    QCOMPARE(edit("BytesMassive")->text(), AllOffArray);
 }
 
 void PixletWindowTest::clearReleasesEveryPixelWithoutClicks()
@@ -404,15 +404,15 @@ void PixletWindowTest::clearReleasesEveryPixelWithoutClicks()
         QVERIFY2(!pixel(name)->isChecked(), qPrintable(name));
     for (const auto &spy : spies)
         QCOMPARE(spy->count(), 0);
-    QCOMPARE(rowTexts(), kAllOffRowTexts);
-    QCOMPARE(edit("BytesMassive")->text(), kAllOffArray);
+    QCOMPARE(rowTexts(), AllOffRowTexts);
+    QCOMPARE(edit("BytesMassive")->text(), AllOffArray);
     // One recompute: the box is emptied once and written once.
     QCOMPARE(arrayChanges.count(), 2);
 
     // The released buttons were repainted up.
     const QImage shot = m_form->grab().toImage();
-    for (const QString &name : kLetterA)
-        QVERIFY2(shot.pixelColor(pixel(name)->geometry().center()) == kCyan, qPrintable(name));
+    for (const QString &name : LetterA)
+        QVERIFY2(shot.pixelColor(pixel(name)->geometry().center()) == Cyan, qPrintable(name));
 }
 
 void PixletWindowTest::pressReleasedOutsideChangesNothing()
@@ -431,7 +431,7 @@ void PixletWindowTest::pressReleasedOutsideChangesNothing()
     QCOMPARE(neighbourClicks.count(), 0);
     QVERIFY(!button->isChecked());
     QVERIFY(!neighbour->isChecked());
-    QCOMPARE(rowTexts(), kInitialRowTexts);
+    QCOMPARE(rowTexts(), InitialRowTexts);
     QCOMPARE(edit("BytesMassive")->text(), QString("Symbol[8]={"));
 }
 
@@ -441,12 +441,12 @@ void PixletWindowTest::otherMouseButtonsDoNothing()
     QSignalSpy clicks(button, &PixelButton::clicked);
     for (const Qt::MouseButton other : { Qt::RightButton, Qt::MiddleButton }) {
         QTest::mousePress(button, other, {}, button->rect().center());
-        QCOMPARE(button->grab().toImage().pixelColor(9, 9), kCyan); // not shown pressed
+        QCOMPARE(button->grab().toImage().pixelColor(9, 9), Cyan); // not shown pressed
         QTest::mouseRelease(button, other, {}, button->rect().center());
     }
     QCOMPARE(clicks.count(), 0);
     QVERIFY(!button->isChecked());
-    QCOMPARE(rowTexts(), kInitialRowTexts);
+    QCOMPARE(rowTexts(), InitialRowTexts);
 }
 
 void PixletWindowTest::doubleClickIsTwoClicks_data()
@@ -479,7 +479,7 @@ void PixletWindowTest::typedArrayTextKeptUntilNextRecompute_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("pixel click") << "Byte1_4"
                                  << "Symbol[8]={0x10, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0, 0x0} ";
-    QTest::newRow("clear") << "CleanSegment" << kAllOffArray;
+    QTest::newRow("clear") << "CleanSegment" << AllOffArray;
 }
 
 void PixletWindowTest::typedArrayTextKeptUntilNextRecompute()
@@ -695,34 +695,34 @@ void PixletWindowTest::buttonLook_data()
     QTestEventList click = press;
     click.addMouseRelease(Qt::LeftButton, {}, inside);
 
-    QTest::newRow("up") << QTestEventList() << kCyan << false << false << false;
+    QTest::newRow("up") << QTestEventList() << Cyan << false << false << false;
 
-    QTest::newRow("held on an up button") << press << kBlack << true << false << true;
+    QTest::newRow("held on an up button") << press << Black << true << false << true;
 
     QTestEventList draggedOff = press;
     draggedOff.addMouseMove(outside);
-    QTest::newRow("held and dragged off shows up") << draggedOff << kCyan << false << false << true;
+    QTest::newRow("held and dragged off shows up") << draggedOff << Cyan << false << false << true;
 
     QTestEventList draggedBack = draggedOff;
     draggedBack.addMouseMove(inside);
-    QTest::newRow("dragged back shows pressed") << draggedBack << kBlack << true << false << true;
+    QTest::newRow("dragged back shows pressed") << draggedBack << Black << true << false << true;
 
     QTestEventList releasedOff = draggedOff;
     releasedOff.addMouseRelease(Qt::LeftButton, {}, outside);
-    QTest::newRow("released off shows up again") << releasedOff << kCyan << false << false << false;
+    QTest::newRow("released off shows up again") << releasedOff << Cyan << false << false << false;
 
-    QTest::newRow("down") << click << kBlack << true << true << false;
+    QTest::newRow("down") << click << Black << true << true << false;
 
     QTestEventList downHeldOff = click;
     downHeldOff.addMousePress(Qt::LeftButton, {}, inside);
     downHeldOff.addMouseMove(outside);
     QTest::newRow("down button held and dragged off stays down")
-            << downHeldOff << kBlack << true << true << true;
+            << downHeldOff << Black << true << true << true;
 
     QTestEventList twice = click;
     twice.addMousePress(Qt::LeftButton, {}, inside);
     twice.addMouseRelease(Qt::LeftButton, {}, inside);
-    QTest::newRow("clicked twice is up") << twice << kCyan << false << false << false;
+    QTest::newRow("clicked twice is up") << twice << Cyan << false << false << false;
 }
 
 void PixletWindowTest::buttonLook()
@@ -791,7 +791,7 @@ void PixletWindowTest::writtenTextsShowFromTheirStart_data()
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<bool>("clearAfter");
     QTest::newRow("all 40 on, the longest texts") << pixelButtonNames() << false;
-    QTest::newRow("letter A") << kLetterA << false;
+    QTest::newRow("letter A") << LetterA << false;
     QTest::newRow("cleared after all on") << pixelButtonNames() << true;
 }
 

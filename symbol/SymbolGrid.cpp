@@ -5,18 +5,18 @@
 
 namespace {
 
-constexpr std::array<unsigned, TSymbolGrid::kColumnCount> kColumnWeights { 1, 2, 4, 8, 16 };
+constexpr std::array<unsigned, TSymbolGrid::ColumnCount> ColumnWeights { 1, 2, 4, 8, 16 };
 
 std::size_t rowIndex(int row)
 {
-    if (row < TSymbolGrid::kFirstRow || row > TSymbolGrid::kLastRow)
+    if (row < TSymbolGrid::FirstRow || row > TSymbolGrid::LastRow)
         throw std::out_of_range("symbol row " + std::to_string(row));
-    return static_cast<std::size_t>(row - TSymbolGrid::kFirstRow);
+    return static_cast<std::size_t>(row - TSymbolGrid::FirstRow);
 }
 
 std::size_t columnIndex(int column)
 {
-    if (column < 0 || column >= TSymbolGrid::kColumnCount)
+    if (column < 0 || column >= TSymbolGrid::ColumnCount)
         throw std::out_of_range("symbol column " + std::to_string(column));
     return static_cast<std::size_t>(column);
 }
@@ -24,10 +24,10 @@ std::size_t columnIndex(int column)
 // "0x" and the value in upper-case hex, no leading zeros, "0x0" for zero.
 std::string hexNumber(unsigned value)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr char Digits[] = "0123456789ABCDEF";
     std::string digits;
     do {
-        digits.insert(digits.begin(), kDigits[value % 16]);
+        digits.insert(digits.begin(), Digits[value % 16]);
         value /= 16;
     } while (value != 0);
     return "0x" + digits;
@@ -48,9 +48,9 @@ void TSymbolGrid::setLit(int row, int column, bool lit)
 unsigned RowValue(const TSymbolGrid &grid, int row)
 {
     unsigned value = 0;
-    for (int column = 0; column < TSymbolGrid::kColumnCount; ++column) {
+    for (int column = 0; column < TSymbolGrid::ColumnCount; ++column) {
         if (grid.isLit(row, column))
-            value += kColumnWeights[static_cast<std::size_t>(column)];
+            value += ColumnWeights[static_cast<std::size_t>(column)];
     }
     return value;
 }

@@ -13,21 +13,21 @@
 class TSymbolGrid
 {
 public:
-    static constexpr int kFirstRow = 1;
-    static constexpr int kLastRow = 8;
-    static constexpr int kRowCount = 8;
-    static constexpr int kColumnCount = 5;
+    static constexpr int FirstRow = 1;
+    static constexpr int LastRow = 8;
+    static constexpr int RowCount = 8;
+    static constexpr int ColumnCount = 5;
 
     // Out-of-range rows or columns throw std::out_of_range.
     bool isLit(int row, int column) const;
     void setLit(int row, int column, bool lit);
 
 private:
-    std::array<std::array<bool, kColumnCount>, kRowCount> m_lit {};
+    std::array<std::array<bool, ColumnCount>, RowCount> m_lit {};
 };
 
 // Row values in row order, row 1 first.
-using TRowValues = std::array<unsigned, TSymbolGrid::kRowCount>;
+using TRowValues = std::array<unsigned, TSymbolGrid::RowCount>;
 
 // Sum of the column weights of the lit pixels in `row`: 0..31.
 unsigned RowValue(const TSymbolGrid &grid, int row);

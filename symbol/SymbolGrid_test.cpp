@@ -11,7 +11,7 @@ namespace {
 
 // One row per string, row 1 first; '#' is a lit pixel. Characters run from
 // column 4 (left) to column 0 (right), as the symbol looks on screen.
-using Pattern = std::array<const char *, TSymbolGrid::kRowCount>;
+using Pattern = std::array<const char *, TSymbolGrid::RowCount>;
 
 TSymbolGrid gridFromPattern(const Pattern &pattern)
 {
@@ -32,7 +32,7 @@ struct SymbolCase
     const char *arrayText;
 };
 
-const SymbolCase kSymbols[] = {
+const SymbolCase SymbolCases[] = {
     { "LetterA",
       { ".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "....." },
       { 14, 17, 17, 31, 17, 17, 17, 0 },
@@ -90,7 +90,7 @@ TEST_P(SymbolTest, ArrayText)
     EXPECT_EQ(ArrayText(GetParam().values), GetParam().arrayText);
 }
 
-INSTANTIATE_TEST_SUITE_P(Symbols, SymbolTest, testing::ValuesIn(kSymbols),
+INSTANTIATE_TEST_SUITE_P(Symbols, SymbolTest, testing::ValuesIn(SymbolCases),
                          [](const testing::TestParamInfo<SymbolCase> &info) {
                              return std::string(info.param.name);
                          });
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RowTextTest, LetterARows)
 {
-    const TSymbolGrid grid = gridFromPattern(kSymbols[0].pattern);
+    const TSymbolGrid grid = gridFromPattern(SymbolCases[0].pattern);
     const char *const expected[]
             = { "Byte_1=  0xE",  "Byte_2=  0x11", "Byte_3=  0x11", "Byte_4=  0x1F",
                 "Byte_5=  0x11", "Byte_6=  0x11", "Byte_7=  0x11", "Byte_8=  0x0" };

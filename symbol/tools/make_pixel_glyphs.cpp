@@ -22,33 +22,33 @@ struct Rgb
     std::uint8_t r, g, b;
 };
 
-constexpr Rgb kWhite { 255, 255, 255 };
-constexpr Rgb kCyan { 0, 234, 255 };
-constexpr Rgb kBlack { 0, 0, 0 };
-constexpr Rgb kRed { 255, 0, 0 };
+constexpr Rgb White { 255, 255, 255 };
+constexpr Rgb Cyan { 0, 234, 255 };
+constexpr Rgb Black { 0, 0, 0 };
+constexpr Rgb Red { 255, 0, 0 };
 
-constexpr int kCell = 20;
-constexpr int kCells = 4;
-constexpr int kWidth = kCell * kCells;
-constexpr int kHeight = kCell;
+constexpr int Cell = 20;
+constexpr int Cells = 4;
+constexpr int Width = Cell * Cells;
+constexpr int Height = Cell;
 
 class Strip
 {
 public:
-    Strip() : m_pixels(kWidth * kHeight, kWhite) { }
+    Strip() : m_pixels(Width * Height, White) { }
 
     void set(int x, int y, Rgb colour)
     {
-        m_pixels[static_cast<std::size_t>(y * kWidth + x)] = colour;
+        m_pixels[static_cast<std::size_t>(y * Width + x)] = colour;
     }
-    Rgb at(int x, int y) const { return m_pixels[static_cast<std::size_t>(y * kWidth + x)]; }
+    Rgb at(int x, int y) const { return m_pixels[static_cast<std::size_t>(y * Width + x)]; }
 
     // The 18 x 18 square inside the white border of image `cell`.
     void fillSquare(int cell, Rgb colour)
     {
-        for (int y = 1; y < kCell - 1; ++y)
-            for (int x = 1; x < kCell - 1; ++x)
-                set(cell * kCell + x, y, colour);
+        for (int y = 1; y < Cell - 1; ++y)
+            for (int x = 1; x < Cell - 1; ++x)
+                set(cell * Cell + x, y, colour);
     }
 
     // A ring crossed by a bar from the upper right to the lower left; hard
@@ -56,16 +56,16 @@ public:
     // transparent white exactly and would show as a pink fringe.
     void drawProhibition(int cell, Rgb colour)
     {
-        const double centre = kCell / 2.0;
-        for (int y = 1; y < kCell - 1; ++y) {
-            for (int x = 1; x < kCell - 1; ++x) {
+        const double centre = Cell / 2.0;
+        for (int y = 1; y < Cell - 1; ++y) {
+            for (int x = 1; x < Cell - 1; ++x) {
                 const double dx = x + 0.5 - centre;
                 const double dy = y + 0.5 - centre;
                 const double radius = std::sqrt(dx * dx + dy * dy);
                 const bool ring = radius >= 5.9 && radius <= 8.3;
                 const bool bar = radius < 6.5 && std::fabs(dx + dy) <= 1.6;
                 if (ring || bar)
-                    set(cell * kCell + x, y, colour);
+                    set(cell * Cell + x, y, colour);
             }
         }
     }
@@ -74,10 +74,10 @@ public:
     // is already a multiple of four, so rows need no padding.
     std::vector<std::uint8_t> bmpBytes() const
     {
-        constexpr std::uint32_t kHeaderSize = 14 + 40;
-        constexpr std::uint32_t kRowSize = kWidth * 3;
-        static_assert(kRowSize % 4 == 0);
-        constexpr std::uint32_t kImageSize = kRowSize * kHeight;
+        constexpr std::uint32_t HeaderSize = 14 + 40;
+        constexpr std::uint32_t RowSize = Width * 3;
+        static_assert(RowSize % 4 == 0);
+        constexpr std::uint32_t ImageSize = RowSize * Height;
 
         std::vector<std::uint8_t> out;
         auto put16 = [&out](std::uint32_t v) {
@@ -91,24 +91,24 @@ public:
 
         out.push_back('B');
         out.push_back('M');
-        put32(kHeaderSize + kImageSize);
+        put32(HeaderSize + ImageSize);
         put32(0); // reserved
-        put32(kHeaderSize);
+        put32(HeaderSize);
 
         put32(40); // info header size
-        put32(kWidth);
-        put32(kHeight); // positive: bottom-up
+        put32(Width);
+        put32(Height); // positive: bottom-up
         put16(1); // planes
         put16(24); // bits per pixel
         put32(0); // BI_RGB
-        put32(kImageSize);
+        put32(ImageSize);
         put32(3780); // 96 dpi in pixels per metre
         put32(3780);
         put32(0); // colours used
         put32(0); // important colours
 
-        for (int y = kHeight - 1; y >= 0; --y) {
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = Height - 1; y >= 0; --y) {
+            for (int x = 0; x < Width; ++x) {
                 const Rgb c = at(x, y);
                 out.push_back(c.b);
                 out.push_back(c.g);
@@ -132,10 +132,10 @@ int main(int argc, char *argv[])
     }
 
     Strip strip;
-    strip.fillSquare(0, kCyan); // up: pixel off
-    strip.drawProhibition(1, kRed); // disabled: never shown, the buttons stay enabled
-    strip.fillSquare(2, kBlack); // pressed: held on a button that is up
-    strip.fillSquare(3, kBlack); // down: pixel on
+    strip.fillSquare(0, Cyan); // up: pixel off
+    strip.drawProhibition(1, Red); // disabled: never shown, the buttons stay enabled
+    strip.fillSquare(2, Black); // pressed: held on a button that is up
+    strip.fillSquare(3, Black); // down: pixel on
 
     const std::vector<std::uint8_t> bytes = strip.bmpBytes();
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
