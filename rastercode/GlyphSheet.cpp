@@ -209,24 +209,11 @@ private:
         int column = 0;
         std::uint16_t bits = 0;
         for (std::size_t i = 0; i < text.size(); ++i, ++column) {
-            bool on = false;
-            switch (text[i]) {
-            case '#':
-            case 'X':
-            case 'x':
-            case '1':
-                on = true;
-                break;
-            case '.':
-            case '0':
-            case ' ':
-                break;
-            default:
+            const std::optional<bool> on = pixelOf(text[i]);
+            if (!on)
                 fail(i,
-                     "unexpected " + describeCharacter(text, i)
-                             + " in a glyph row; a set pixel is '#', 'X', 'x' or '1', a clear "
-                               "one '.', '0' or a blank");
-            }
+                     "unexpected " + describeCharacter(text, i) + " in a glyph row; "
+                             + std::string(PixelCharacters));
             if (column == maxWidth)
                 fail(i,
                      m_cellWidth ? "this row of " + glyphLabel(m_codePoint)
@@ -234,7 +221,7 @@ private:
                                      + " (from its first glyph)"
                                  : "this row of " + glyphLabel(m_codePoint)
                                      + " is wider than 16 pixels");
-            if (on)
+            if (*on)
                 bits |= std::uint16_t(1u << column);
         }
         m_rows[std::size_t(m_height++)] = bits;

@@ -60,27 +60,14 @@ Picture readAsciiArt(std::string_view text, std::size_t pos, ArtLayout *layout =
         const std::size_t row = std::size_t(height - 1);
         int column = 0;
         for (std::size_t i = pos; i < end; ++i, ++column) {
-            bool on = false;
-            switch (text[i]) {
-            case '#':
-            case 'X':
-            case 'x':
-            case '1':
-                on = true;
-                break;
-            case '.':
-            case '0':
-            case ' ':
-                break;
-            default:
+            const std::optional<bool> on = pixelOf(text[i]);
+            if (!on)
                 fail(text, i,
-                     "unexpected " + describeCharacter(text, i)
-                             + " in the picture; a set pixel is '#', 'X', 'x' or '1', a clear "
-                               "one '.', '0' or a blank");
-            }
+                     "unexpected " + describeCharacter(text, i) + " in the picture; "
+                             + std::string(PixelCharacters));
             if (column == Picture::MaxSize)
                 fail(text, i, "the picture is wider than " + SizeLimitText + " pixels");
-            if (on)
+            if (*on)
                 rows[row] |= std::uint16_t(1u << column);
         }
         rowWidth[row] = column;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,29 @@ private:
     // Bit c of a row is column c; bits past the width stay 0, so == compares pictures.
     std::array<std::uint16_t, MaxSize> m_rows {};
 };
+
+// What a character of ASCII art stands for: true for a set pixel ('#', 'X', 'x', '1'),
+// false for a clear one ('.', '0', a blank), nothing for any other character.
+constexpr std::optional<bool> pixelOf(char c)
+{
+    switch (c) {
+    case '#':
+    case 'X':
+    case 'x':
+    case '1':
+        return true;
+    case '.':
+    case '0':
+    case ' ':
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The rule above as messages quote it.
+inline constexpr std::string_view PixelCharacters
+        = "a set pixel is '#', 'X', 'x' or '1', a clear one '.', '0' or a blank";
 
 // Reads a picture from ASCII art or from a PBM file (P1 or P4), told apart by the PBM
 // magic number. ASCII art has one line per row, '#', 'X', 'x' or '1' for a set pixel and
