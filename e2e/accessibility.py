@@ -15,12 +15,14 @@ window through events). Prints "ok: ..." and exits 0, or prints what it found an
       a checkable button (a check box, toggle button or checkable push button) named NAME,
       in that state (and held down or not)
 """
+import os
 import sys
 import time
 
 import pyatspi
 
-TIMEOUT = 5.0
+# Waits poll or end at their event, so a generous bound costs nothing when all goes well.
+TIMEOUT = float(os.environ.get("X11_TIMEOUT", "30"))
 
 
 class Mismatch(Exception):

@@ -291,6 +291,14 @@ int StringGrid::visibleRows() const
     return std::max(0, (cellArea().height() + LineWidth) / Pitch);
 }
 
+// The window's focus can still change while the QWidget part of the grid is taken down
+// (clearing its focus), after this class is gone: stop listening first.
+StringGrid::~StringGrid()
+{
+    if (m_focusWindow)
+        disconnect(m_focusWindow, nullptr, this, nullptr);
+}
+
 bool StringGrid::isFocusedGrid() const
 {
     // Focused means being the window's focus control, also while another window (a

@@ -41,6 +41,7 @@ public:
     static constexpr int AutoMoveInterval = 60; // ms between anchor steps outside the cells
 
     explicit StringGrid(QWidget *parent = nullptr);
+    ~StringGrid() override;
 
     int colCount() const { return m_colCount; }
     int rowCount() const { return m_rowCount; }

@@ -18,6 +18,9 @@
 # folder) is ended on exit.
 
 X11_SCALE=${X11_SCALE:-1} # the scale factor the programs run at (QT_SCALE_FACTOR)
+# How long a wait may take before it fails, in seconds. Waits poll, so a generous bound
+# costs nothing when all goes well and keeps a sanitizer build on a busy machine passing.
+X11_TIMEOUT=${X11_TIMEOUT:-30}
 X11_WINDOW=               # the window of the program started last
 X11_PID=                  # and its process
 X11_TMP=
@@ -96,9 +99,9 @@ x11_display() {
 }
 
 # x11_wait_window TITLE [SECONDS [PID]]: prints the id of the visible window captioned
-# exactly TITLE once there is one (default ten seconds); fails early when PID has ended.
+# exactly TITLE once there is one (default X11_TIMEOUT); fails early when PID has ended.
 x11_wait_window() {
-    local title=$1 seconds=${2:-10} pid=${3:-} id _
+    local title=$1 seconds=${2:-$X11_TIMEOUT} pid=${3:-} id _
     for _ in $(seq $((seconds * 20))); do
         id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
         [[ -z $id ]] || { echo "$id"; return 0; }
@@ -114,7 +117,7 @@ x11_wait_window() {
 
 # x11_wait_no_window TITLE [SECONDS]: waits until no visible window is captioned TITLE.
 x11_wait_no_window() {
-    local title=$1 seconds=${2:-10} _
+    local title=$1 seconds=${2:-$X11_TIMEOUT} _
     for _ in $(seq $((seconds * 20))); do
         xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
         sleep 0.05
@@ -131,7 +134,7 @@ x11_start() {
     QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$X11_SCALE "$@" &
     X11_PID=$!
     x11_pids+=("$X11_PID")
-    X11_WINDOW=$(x11_wait_window "$title" 10 "$X11_PID")
+    X11_WINDOW=$(x11_wait_window "$title" "$X11_TIMEOUT" "$X11_PID")
 }
 
 # x11_stop [PID]: ends a program started by x11_start (default the last one).
@@ -207,7 +210,7 @@ x11_clipboard_get() {
 # x11_wait_clipboard TEXT [SECONDS]: waits until the clipboard holds exactly TEXT (a
 # program takes the selection only once it has handled the key strokes before).
 x11_wait_clipboard() {
-    local want=$1 seconds=${2:-5} got='' _
+    local want=$1 seconds=${2:-$X11_TIMEOUT} got='' _
     for _ in $(seq $((seconds * 20))); do
         got=$(x11_clipboard_get || true)
         [[ $got == "$want" ]] && return 0
@@ -224,7 +227,7 @@ x11_copy_box() {
     x11_clipboard_set "$marker"
     x11_click "$1" "$2"
     x11_key ctrl+a ctrl+c
-    for _ in $(seq 100); do
+    for _ in $(seq $((X11_TIMEOUT * 20))); do
         got=$(x11_clipboard_get || true)
         if [[ $got != "$marker" ]]; then
             printf '%s\n' "$got"
@@ -232,7 +235,7 @@ x11_copy_box() {
         fi
         sleep 0.05
     done
-    echo "nothing was copied from the box at $1, $2 within 5 s" >&2
+    echo "nothing was copied from the box at $1, $2 within $X11_TIMEOUT s" >&2
     return 1
 }
 
@@ -240,7 +243,7 @@ x11_copy_box() {
 # the formats it offers. It answers only once it has handled every input event sent
 # before, so afterwards the program has seen all clicks and keys.
 x11_roundtrip() {
-    timeout 5 xclip -o -selection clipboard -t TARGETS >/dev/null
+    timeout "$X11_TIMEOUT" xclip -o -selection clipboard -t TARGETS >/dev/null
 }
 
 # x11_grab OUTPUT.png [WINDOW|root]: a picture of the window (default X11_WINDOW) or the

@@ -63,7 +63,7 @@ x11_click 168 50 # Horizont_N
 x11_key ctrl+a
 x11_type abc
 x11_click 104 100
-box=$(x11_wait_window Rasterim 5 || true)
+box=$(x11_wait_window Rasterim "$X11_TIMEOUT" || true)
 check "error box shown" "${box:+yes}" "yes"
 # Keys go to the window under the pointer: there is no window manager.
 if [[ -n $box ]]; then
@@ -71,7 +71,7 @@ if [[ -n $box ]]; then
     x11_key Return
 fi
 closed=no
-x11_wait_no_window Rasterim 5 && closed=yes
+x11_wait_no_window Rasterim "$X11_TIMEOUT" && closed=yes
 check "error box closed" "$closed" "yes"
 cell 2 2
 check "the grid still answers" "$(copy_edit1)" "$(printf 'Клик! Выделенная ячейка: \n Строка: 3 Столбец: 3')"
