@@ -164,7 +164,9 @@ def focus_event(app_name, key, row, column, name):
         return False
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-    GLib.timeout_add(300, press)  # once the listener is registered with the registry
+    # Once the listener is registered with the registry and the program has heard of it;
+    # a busy machine (a sanitizer build) needs more than a blink for that.
+    GLib.timeout_add(1500, press)
     GLib.timeout_add(int(TIMEOUT * 1000), give_up)
     pyatspi.Registry.start()
     if not found:
