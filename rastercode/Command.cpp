@@ -320,13 +320,13 @@ struct Options
 
 enum class OptionKind { Number, Text, Flag };
 
-struct OptionSpec
+struct KnownOption
 {
     std::string_view name;
     OptionKind kind;
 };
 
-using Accepted = std::vector<OptionSpec>;
+using Accepted = std::vector<KnownOption>;
 
 std::int64_t wholeNumber(std::string_view option, std::string_view value)
 {
@@ -421,11 +421,12 @@ Options parseOptions(std::span<const std::string_view> args, const Accepted &acc
             inlineValue = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const auto spec = std::find_if(accepted.begin(), accepted.end(),
-                                       [&](const OptionSpec &s) { return s.name == name; });
-        if (!arg.starts_with("--") || spec == accepted.end())
+        const auto known
+                = std::find_if(accepted.begin(), accepted.end(),
+                               [&](const KnownOption &option) { return option.name == name; });
+        if (!arg.starts_with("--") || known == accepted.end())
             throw UsageError("unknown option '" + std::string(arg) + "'");
-        if (spec->kind == OptionKind::Flag) {
+        if (known->kind == OptionKind::Flag) {
             if (inlineValue)
                 throw UsageError("--" + std::string(name) + " takes no value");
             setFlag(options, name);
@@ -438,12 +439,12 @@ Options parseOptions(std::span<const std::string_view> args, const Accepted &acc
     return options;
 }
 
-const OptionSpec ModeOption { "mode", OptionKind::Number };
-const OptionSpec PbmOption { "pbm", OptionKind::Flag };
-const OptionSpec FormatOption { "format", OptionKind::Text };
-const OptionSpec NameOption { "name", OptionKind::Text };
-const OptionSpec ArtOption { "art", OptionKind::Flag };
-const OptionSpec CellOption { "cell", OptionKind::Text };
+const KnownOption ModeOption { "mode", OptionKind::Number };
+const KnownOption PbmOption { "pbm", OptionKind::Flag };
+const KnownOption FormatOption { "format", OptionKind::Text };
+const KnownOption NameOption { "name", OptionKind::Text };
+const KnownOption ArtOption { "art", OptionKind::Flag };
+const KnownOption CellOption { "cell", OptionKind::Text };
 
 struct FileCloser
 {
