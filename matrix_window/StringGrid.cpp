@@ -335,13 +335,7 @@ void StringGrid::setColCount(int count)
     if (m_current.x() >= count)
         moveCurrent({ count - 1, m_current.y() }, false);
     m_colCount = count;
-    m_anchor = m_current;
-    updateScrollBars();
-    viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
-        QAccessible::updateAccessibility(&reset);
-    }
+    countsChanged();
 }
 
 void StringGrid::setRowCount(int count)
@@ -352,6 +346,13 @@ void StringGrid::setRowCount(int count)
     if (m_current.y() >= count)
         moveCurrent({ m_current.x(), count - 1 }, false);
     m_rowCount = count;
+    countsChanged();
+}
+
+// After a new count: the selection collapses onto the current cell, the bars and cells
+// follow, and assistive technology reads the table anew.
+void StringGrid::countsChanged()
+{
     m_anchor = m_current;
     updateScrollBars();
     viewport()->update();

@@ -96,6 +96,7 @@ protected:
 
 private:
     void notifyAccessibleCell(QPoint cell, int event);
+    void countsChanged();
     void followWindowFocus();
     void focusedLookChanged();
     bool isSecondPressOfDoubleClick(const QMouseEvent *event);

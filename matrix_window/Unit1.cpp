@@ -5,6 +5,7 @@
 #include "EditBox.h"
 #include "Failure.h"
 #include "MassText.h"
+#include "Placement.h"
 
 #include <QApplication>
 #include <QCompleter>
@@ -43,19 +44,6 @@ QPixmap designedPicture(qreal devicePixelRatio)
 QString fromStd(const std::string &text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// Where a frame of the given size goes: at the designed place where it fits the screen's
-// available area there, otherwise moved the least that brings it whole onto that area;
-// a frame larger than the area goes to its top or left edge, so that the title bar and
-// the controls' top-left stay reachable.
-QPoint placeOnScreen(QPoint designed, QSize frame, const QRect &available)
-{
-    const auto place = [](int at, int size, int first, int extent) {
-        return std::max(first, std::min(at, first + extent - size));
-    };
-    return { place(designed.x(), frame.width(), available.left(), available.width()),
-             place(designed.y(), frame.height(), available.top(), available.height()) };
 }
 
 int clampToWidgetSize(std::int64_t pixels)
@@ -174,9 +162,8 @@ void TForm1::StringGrid1SelectCell(int ACol, int ARow, bool *)
 
 void TForm1::StringGrid1Click()
 {
-    m_ui->Edit1->setText(
-            fromStd(Cell_Status_Text(m_ui->StringGrid1->row(), m_ui->StringGrid1->col())));
-    m_ui->Edit1->setCursorPosition(0);
+    showFromStart(m_ui->Edit1,
+                  fromStd(Cell_Status_Text(m_ui->StringGrid1->row(), m_ui->StringGrid1->col())));
 }
 
 void TForm1::StringGrid1DrawCell(int ACol, int ARow, const QRect &Rect, StringGrid::DrawState State,
@@ -240,12 +227,10 @@ void TForm1::Create_MassClick()
     try {
         Build_Mass_Text(m_matrix, m_matrix.W, m_matrix.H, mode, buffer);
     } catch (...) {
-        m_ui->Edit1->setText(fromStd(buffer.text));
-        m_ui->Edit1->setCursorPosition(0);
+        showFromStart(m_ui->Edit1, fromStd(buffer.text));
         throw;
     }
-    m_ui->Edit1->setText(fromStd(buffer.text));
-    m_ui->Edit1->setCursorPosition(0);
+    showFromStart(m_ui->Edit1, fromStd(buffer.text));
 }
 
 void TForm1::Btn_HelpClick()
@@ -286,8 +271,7 @@ void TForm1::setColumnCount(std::int32_t count)
 
 void TForm1::setWidthText(const std::string &text)
 {
-    m_ui->Horizont_N->setText(fromStd(text));
-    m_ui->Horizont_N->setCursorPosition(0); // shown from its first character
+    showFromStart(m_ui->Horizont_N, fromStd(text));
 }
 
 void TForm1::setRowCount(std::int32_t count)
@@ -297,8 +281,7 @@ void TForm1::setRowCount(std::int32_t count)
 
 void TForm1::setHeightText(const std::string &text)
 {
-    m_ui->Vertical_N->setText(fromStd(text));
-    m_ui->Vertical_N->setCursorPosition(0);
+    showFromStart(m_ui->Vertical_N, fromStd(text));
 }
 
 void TForm1::setGridHeight(std::int64_t pixels)

@@ -8,6 +8,8 @@
 #include "SourceText.h"
 #include "SymbolCodec.h"
 
+#include <MassText.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -38,16 +40,11 @@ std::string upper(std::string_view name)
     return text;
 }
 
-std::string hexElement(unsigned value)
-{
-    return hexByte(value);
-}
-
 std::string joined(const std::vector<unsigned> &values)
 {
     std::string text;
     for (std::size_t i = 0; i < values.size(); ++i)
-        text += (i ? ", " : "") + hexElement(values[i]);
+        text += (i ? ", " : "") + hexByte(values[i]);
     return text;
 }
 
@@ -84,17 +81,28 @@ std::string hexCode(char32_t c)
     return "0x" + digits;
 }
 
+// The elements a glyph packs into, as the matrix core counts them.
+std::int64_t elementCount(const Picture &picture, int mode)
+{
+    return Mass_Element_Count(picture.width(), picture.height(), mode);
+}
+
+// The sentence that heads every table: what it holds and how it is packed.
+std::string description(const GlyphList &glyphs, const FontWriting &w, std::int64_t bytes)
+{
+    return w.name + ": " + (w.single ? "one glyph" : std::to_string(glyphs.size()) + " glyphs")
+            + " of " + sizeText(glyphs.front().picture) + " pixels, packing mode "
+            + std::to_string(w.mode) + " (" + modeSummary(w.mode) + "), " + std::to_string(bytes)
+            + " bytes a glyph. Written by rastercode.";
+}
+
 std::string cHeader(const GlyphList &glyphs, const FontWriting &w)
 {
     const Picture &first = glyphs.front().picture;
     const std::string NAME = upper(w.name);
     const bool arduino = w.format == FontFormat::Arduino;
-    const std::size_t bytes = matrixElements(first, w.mode).size();
-    std::string text = "/* " + w.name + ": ";
-    text += w.single ? "one glyph" : std::to_string(glyphs.size()) + " glyphs";
-    text += " of " + sizeText(first) + " pixels, packing mode " + std::to_string(w.mode) + " ("
-            + modeSummary(w.mode) + "), " + std::to_string(bytes)
-            + " bytes a glyph. Written by rastercode. */\n";
+    const std::int64_t bytes = elementCount(first, w.mode);
+    std::string text = "/* " + description(glyphs, w, bytes) + " */\n";
     text += "#ifndef " + NAME + "_H\n#define " + NAME + "_H\n\n#include <stdint.h>\n";
     if (arduino)
         text += "#include <avr/pgmspace.h>\n";
@@ -177,12 +185,8 @@ std::string pythonModule(const GlyphList &glyphs, const FontWriting &w)
 {
     const Picture &first = glyphs.front().picture;
     const std::string NAME = upper(w.name);
-    const std::size_t bytes = matrixElements(first, w.mode).size();
-    std::string text = "# " + w.name + ": ";
-    text += w.single ? "one glyph" : std::to_string(glyphs.size()) + " glyphs";
-    text += " of " + sizeText(first) + " pixels, packing mode " + std::to_string(w.mode) + " ("
-            + modeSummary(w.mode) + "), " + std::to_string(bytes)
-            + " bytes a glyph. Written by rastercode.\n";
+    const std::int64_t bytes = elementCount(first, w.mode);
+    std::string text = "# " + description(glyphs, w, bytes) + "\n";
     text += NAME + "_WIDTH = " + std::to_string(first.width()) + "\n";
     text += NAME + "_HEIGHT = " + std::to_string(first.height()) + "\n";
     text += NAME + "_MODE = " + std::to_string(w.mode) + "\n";

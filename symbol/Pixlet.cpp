@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Pixlet.h"
 
+#include "EditBox.h"
 #include "Failure.h"
 #include "PixelButton.h"
+#include "Placement.h"
 #include "SymbolGrid.h"
 #include "ui_Pixlet.h"
 
@@ -99,15 +101,6 @@ unsigned widestRowValue(const QFont &font, const QLineEdit &box)
         }
     }
     return widest;
-}
-
-// A text the program writes is read from its start. Qt's setText leaves the
-// cursor after the last character, which scrolls a text too long for its box
-// so that its end shows and its start is cut off.
-void showText(QLineEdit *box, const QString &text)
-{
-    box->setText(text);
-    box->setCursorPosition(0);
 }
 
 } // namespace
@@ -209,11 +202,11 @@ void TPixletForm::SegmentClick()
     TRowValues values {};
     for (int row = 1; row <= Rows; ++row) {
         values[row - 1] = RowValue(grid, row);
-        showText(m_rowBoxes[row - 1], QString::fromStdString(RowText(row, values[row - 1])));
+        showFromStart(m_rowBoxes[row - 1], QString::fromStdString(RowText(row, values[row - 1])));
     }
 
     m_ui->BytesMassive->clear();
-    showText(m_ui->BytesMassive, QString::fromStdString(ArrayText(values)));
+    showFromStart(m_ui->BytesMassive, QString::fromStdString(ArrayText(values)));
 }
 
 void TPixletForm::CleanSegmentClick()
@@ -245,9 +238,8 @@ void TPixletForm::centreOnScreen()
     if (!desktop)
         return;
     const QRect available = desktop->availableGeometry();
-    QRect frame = frameGeometry();
-    frame.moveCenter(available.center());
-    frame.moveLeft(std::max(frame.left(), available.left()));
-    frame.moveTop(std::max(frame.top(), available.top()));
-    move(frame.topLeft() - frameGeometry().topLeft() + pos());
+    QRect centred = frameGeometry();
+    centred.moveCenter(available.center());
+    move(placeOnScreen(centred.topLeft(), centred.size(), available) - frameGeometry().topLeft()
+         + pos());
 }

@@ -16,3 +16,9 @@ void EditBox::dropUndoOfLargeText()
     setText(text()); // setting the text starts a fresh history
     setCursorPosition(cursor);
 }
+
+void showFromStart(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}

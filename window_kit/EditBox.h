@@ -18,3 +18,8 @@ public:
 private:
     void dropUndoOfLargeText();
 };
+
+// Sets a text the program writes and shows it from its first character. Qt's setText leaves
+// the cursor after the last character, which scrolls a text too long for its box so that
+// its end shows and its start is cut off.
+void showFromStart(QLineEdit *box, const QString &text);
