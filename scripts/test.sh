@@ -80,7 +80,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp" \
     run_ctest "tests under sanitizers" "$ROOT/build-sanitize"
 
-run_stage "fuzzing rastercode's readers (${FUZZ_SECONDS:-60} s)" "$ROOT/rastercode/fuzz/run.sh"
+run_stage "fuzzing rastercode's readers (${FUZZ_SECONDS:-60} s)" "$ROOT/glyph/fuzz/run.sh"
 run_stage "the Debian package: build, validate, install into a scratch root, start" \
     "$ROOT/packaging/check.sh" "$ROOT/build-deb"
 

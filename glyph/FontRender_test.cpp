@@ -15,7 +15,7 @@ using namespace rastercode;
 
 namespace {
 
-const std::string TestData = RASTERCODE_TESTDATA;
+const std::string TestData = GLYPH_TESTDATA;
 // testdata/tiny6x8.bdf, written by hand; the other forms are made from it with
 // testdata/make-fonts.sh (bdftopcf, gzip, fonttosfnt from xfonts-utils).
 const std::string TinyBdf = TestData + "/tiny6x8.bdf";

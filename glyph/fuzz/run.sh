@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Fuzzes rastercode's readers and decoders for a bounded time; exits non-zero on a finding.
+# Fuzzes the glyph library's readers and decoders for a bounded time; exits non-zero on
+# a finding.
 #
-#   rastercode/fuzz/run.sh [extra cmake options...]
+#   glyph/fuzz/run.sh [extra cmake options...]
 #
 # Configures build-fuzz/ with clang and LCD_FUZZ=ON, builds the libFuzzer target and runs
 # it from the committed seed corpus for FUZZ_SECONDS (60 by default). Without clang it
@@ -14,7 +15,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 SECONDS_TOTAL=${FUZZ_SECONDS:-60}
-SEEDS=$ROOT/rastercode/fuzz/corpus
+SEEDS=$ROOT/glyph/fuzz/corpus
 MAX_LEN=4096
 JOBS=${JOBS:-2}
 
@@ -39,7 +40,7 @@ findings=$BUILD/rastercode-findings
 
 if [ "${FUZZ_ENGINE:-}" != driver ] && command -v clang >/dev/null && command -v clang++ >/dev/null; then
     # LCD_SANITIZE puts AddressSanitizer and UBSan into the cores as well.
-    CC=clang CXX=clang++ configure_and_build rastercode_fuzz -DLCD_FUZZ=ON -DLCD_SANITIZE=ON "$@"
+    CC=clang CXX=clang++ configure_and_build glyph_fuzz -DLCD_FUZZ=ON -DLCD_SANITIZE=ON "$@"
     # libFuzzer adds what it learns to the first corpus directory: a scratch copy keeps
     # the committed seeds as they are.
     work=$BUILD/rastercode-corpus
@@ -47,7 +48,7 @@ if [ "${FUZZ_ENGINE:-}" != driver ] && command -v clang >/dev/null && command -v
     cp "$SEEDS"/* "$work"/
     echo "fuzz: libFuzzer for ${SECONDS_TOTAL}s on $(ls "$SEEDS" | wc -l) seeds"
     status=0
-    "$BUILD/rastercode/rastercode_fuzz" "$work" \
+    "$BUILD/glyph/glyph_fuzz" "$work" \
         -max_total_time="$SECONDS_TOTAL" -max_len="$MAX_LEN" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" -print_final_stats=1 2>"$BUILD/rastercode-fuzz.log" \
         || status=$?
@@ -59,10 +60,10 @@ if [ "${FUZZ_ENGINE:-}" != driver ] && command -v clang >/dev/null && command -v
     fi
 else
     echo "fuzz: seeded random driver (clang missing or FUZZ_ENGINE=driver)"
-    configure_and_build rastercode_fuzz_driver -DLCD_FUZZ=OFF -DLCD_SANITIZE=ON "$@"
+    configure_and_build glyph_fuzz_driver -DLCD_FUZZ=OFF -DLCD_SANITIZE=ON "$@"
     status=0
     ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$BUILD/rastercode/rastercode_fuzz_driver" "$SEEDS" --seconds "$SECONDS_TOTAL" \
+        "$BUILD/glyph/glyph_fuzz_driver" "$SEEDS" --seconds "$SECONDS_TOTAL" \
         --max-len "$MAX_LEN" --seed "${FUZZ_SEED:-1}" || status=$?
 fi
 
