@@ -17,13 +17,27 @@ screen_w=${size%x*} screen_h=${size#*x}
 x11_display "$size"
 
 passed=0 failed=0
-# expect NAME GOT WANT: one figure, within a device pixel of rounding.
+# expect NAME GOT WANT: one figure, within a device pixel: a logical place lands on every
+# device pixel only at scale 1.
 expect() {
     local name=$1 got=$2 want=$3
     if ((got - want <= 1 && want - got <= 1)); then
         passed=$((passed + 1))
     else
         echo "FAIL: $name is $got, expected $want"
+        failed=$((failed + 1))
+    fi
+}
+
+# on_screen WINDOW X Y W H: the whole window on the screen, to the device pixel; one larger
+# than the screen keeps its top-left corner on it.
+on_screen() {
+    local name=$1 x=$2 y=$3 w=$4 h=$5
+    if ((x >= 0 && y >= 0 && (w > screen_w || x + w <= screen_w) \
+        && (h > screen_h || y + h <= screen_h))); then
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $name at $x,$y, ${w}x$h is not wholly on the ${screen_w}x$screen_h screen"
         failed=$((failed + 1))
     fi
 }
@@ -53,6 +67,7 @@ for scale in 1 1.5 2; do
     echo "scale $scale: Rasterim at $x,$y, ${w}x$h"
     expect "Rasterim's left at scale $scale on $size" "$x" "$(placed "$designed_x" "$w" "$screen_w")"
     expect "Rasterim's top at scale $scale on $size" "$y" "$(placed "$designed_y" "$h" "$screen_h")"
+    on_screen "Rasterim at scale $scale" "$x" "$y" "$w" "$h"
     x11_stop
 
     x11_start 'User symbol HD44780' "$pixlet"
@@ -62,6 +77,7 @@ for scale in 1 1.5 2; do
         "$(placed $(((screen_w - w) / 2)) "$w" "$screen_w")"
     expect "Pixlet's top at scale $scale on $size" "$y" \
         "$(placed $(((screen_h - h) / 2)) "$h" "$screen_h")"
+    on_screen "Pixlet at scale $scale" "$x" "$y" "$w" "$h"
     x11_stop
 done
 

@@ -115,7 +115,8 @@ void TForm1::showEvent(QShowEvent *event)
     if (!screen)
         return;
     // A window's place is that of its frame.
-    move(placeOnScreen(DesignedPlace, frameGeometry().size(), screen->availableGeometry()));
+    move(placeOnScreen(DesignedPlace, frameGeometry().size(), screen->availableGeometry(),
+                       screen->devicePixelRatio(), screen->geometry().topLeft()));
 }
 
 int TForm1::modeIndex() const

@@ -143,9 +143,12 @@ void RasterimScaleTest::frameIsPlacedOnScreen_data()
     } cases[] = {
         { 1, { 1280, 1024 }, { 467, 156 } }, // fits where designed
         { 1, { 800, 600 }, { 258, 67 } }, // moved left and up just enough
-        { 1.5, { 1280, 1024 }, { 313, 152 } }, // 853 x 683 logical pixels
+        // 853 x 683 logical pixels; 152 would put the frame's last device row below the
+        // screen, as its height rounds up to whole device pixels
+        { 1.5, { 1280, 1024 }, { 313, 151 } },
         { 1.5, { 800, 600 }, { 0, 0 } }, // larger than the screen: top-left on it
-        { 2, { 1280, 1024 }, { 100, 0 } },     { 2, { 800, 600 }, { 0, 0 } },
+        { 2, { 1280, 1024 }, { 100, 0 } },
+        { 2, { 800, 600 }, { 0, 0 } },
     };
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size() * scaleFactor();
     for (const auto &c : cases) {

@@ -240,6 +240,7 @@ void TPixletForm::centreOnScreen()
     const QRect available = desktop->availableGeometry();
     QRect centred = frameGeometry();
     centred.moveCenter(available.center());
-    move(placeOnScreen(centred.topLeft(), centred.size(), available) - frameGeometry().topLeft()
-         + pos());
+    move(placeOnScreen(centred.topLeft(), centred.size(), available, desktop->devicePixelRatio(),
+                       desktop->geometry().topLeft())
+         - frameGeometry().topLeft() + pos());
 }
