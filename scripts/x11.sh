@@ -26,6 +26,7 @@ X11_PID=                  # and its process
 X11_TMP=
 X11_SERVER_PID=
 x11_pids=()
+declare -A x11_logs=() # each started program's messages, by process
 x11_exit_hooks=()
 
 # x11_require TOOL...: skips the whole script (exit 77, CTest's SKIP_RETURN_CODE) when a
@@ -78,8 +79,11 @@ x11_display() {
     # file names the display, which is known only once the server has picked it.
     touch "$X11_TMP/server.auth" "$X11_TMP/client.auth"
     xauth -q -f "$X11_TMP/server.auth" add :0 . "$cookie"
-    Xvfb -displayfd 3 -auth "$X11_TMP/server.auth" -nolisten tcp -screen 0 "${size}x24" \
-        3>"$X11_TMP/display" 2>"$X11_TMP/xvfb.log" &
+    # -noreset: by default the server resets itself whenever its last client leaves, and a
+    # program that connects during the reset, as the next one does right after x11_stop
+    # ended the last, is cut off ("could not connect to display").
+    Xvfb -displayfd 3 -auth "$X11_TMP/server.auth" -nolisten tcp -noreset \
+        -screen 0 "${size}x24" 3>"$X11_TMP/display" 2>"$X11_TMP/xvfb.log" &
     X11_SERVER_PID=$!
     # -displayfd writes the number once the server accepts connections.
     for _ in $(seq 200); do
@@ -98,15 +102,42 @@ x11_display() {
     xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 }
 
-# x11_wait_window TITLE [SECONDS [PID]]: prints the id of the visible window captioned
-# exactly TITLE once there is one (default X11_TIMEOUT); fails early when PID has ended.
+# x11_server_fault WHAT: says that the X server failed WHAT, whether it still runs, and
+# its log; for failures that are the server's, not a program's.
+x11_server_fault() {
+    local state=running
+    kill -0 "$X11_SERVER_PID" 2>/dev/null || state=gone
+    {
+        echo "X server fault: $1 (the server on $DISPLAY, process $X11_SERVER_PID, is $state)"
+        echo "--- server log ($X11_TMP/xvfb.log):"
+        cat "$X11_TMP/xvfb.log"
+        echo "--- end of server log"
+    } >&2
+}
+
+# x11_check_server: fails with the server's log unless the server answers a client now.
+x11_check_server() {
+    command -v xdpyinfo >/dev/null || return 0
+    timeout "$X11_TIMEOUT" xdpyinfo >/dev/null 2>"$X11_TMP/check.err" && return 0
+    x11_server_fault "it did not answer a client: $(head -c 300 "$X11_TMP/check.err")"
+    return 1
+}
+
+# x11_wait_window TITLE [SECONDS [PID [LOG]]]: prints the id of the visible window captioned
+# exactly TITLE once there is one (default X11_TIMEOUT); fails early when PID has ended,
+# then showing its messages (LOG) and, when it could not reach the display, the server's.
 x11_wait_window() {
-    local title=$1 seconds=${2:-$X11_TIMEOUT} pid=${3:-} id _
+    local title=$1 seconds=${2:-$X11_TIMEOUT} pid=${3:-} log=${4:-} id _
     for _ in $(seq $((seconds * 20))); do
         id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
         [[ -z $id ]] || { echo "$id"; return 0; }
         if [[ -n $pid ]] && ! kill -0 "$pid" 2>/dev/null; then
-            echo "the program ended before showing a window titled '$title'" >&2
+            [[ -z $log ]] || cat "$log" >&2
+            if [[ -n $log ]] && grep -q 'could not connect to display' "$log"; then
+                x11_server_fault "the program could not connect before showing '$title'"
+            else
+                echo "the program ended before showing a window titled '$title'" >&2
+            fi
             return 1
         fi
         sleep 0.05
@@ -129,22 +160,32 @@ x11_wait_no_window() {
 # x11_start TITLE PROGRAM [ARGS...]: starts PROGRAM on the display, waits for its window
 # and sets X11_WINDOW and X11_PID. The program is ended on exit if still running.
 x11_start() {
-    local title=$1
+    local title=$1 log
     shift
-    QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$X11_SCALE "$@" &
+    # A server that cannot take a client now is named as the fault before any program is.
+    x11_check_server
+    log=$X11_TMP/program-${#x11_pids[@]}.log
+    QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$X11_SCALE "$@" 2>"$log" &
     X11_PID=$!
     x11_pids+=("$X11_PID")
-    X11_WINDOW=$(x11_wait_window "$title" "$X11_TIMEOUT" "$X11_PID")
+    x11_logs[$X11_PID]=$log
+    X11_WINDOW=$(x11_wait_window "$title" "$X11_TIMEOUT" "$X11_PID" "$log")
 }
 
 # x11_stop [PID]: ends a program started by x11_start (default the last one).
 x11_stop() {
-    local pid=${1:-$X11_PID}
+    local pid=${1:-$X11_PID} log
     [[ -n $pid ]] || return 0
     if kill -0 "$pid" 2>/dev/null; then
         kill "$pid" 2>/dev/null || true
     fi
     wait "$pid" 2>/dev/null || true
+    # What the program said (a sanitizer's report among it) reaches the test's output.
+    log=${x11_logs[$pid]:-}
+    if [[ -n $log && -s $log ]]; then
+        cat "$log" >&2
+        : >"$log"
+    fi
 }
 
 # x11_geometry [WINDOW]: prints "X Y WIDTH HEIGHT" of a window on the screen.
