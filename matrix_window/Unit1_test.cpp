@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,12 +25,14 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <functional>
 #include <set>
+#include <vector>
 
 using Cell = std::pair<int, int>; // column, row
 
@@ -563,8 +566,21 @@ void RasterimWindowTest::dragOutsideMovesTheAnchorStepByStep()
     const QPoint farAway = grid()->viewport()->rect().bottomRight() + QPoint(400, 400);
     QTest::mouseMove(grid()->viewport(), farAway);
     QCOMPARE(grid()->anchorCell(), QPoint(1, 1)); // the first step waits for the timer
-    QTRY_COMPARE(grid()->anchorCell(), QPoint(2, 2));
-    QTRY_COMPARE(grid()->anchorCell(), QPoint(4, 6));
+    // Every place the anchor takes, seen after each pass of the event loop, which delivers
+    // at most one tick of the timer: a busy machine may run several ticks between two
+    // looks of a polling wait, but never skips a place here.
+    std::vector<QPoint> places { grid()->anchorCell() };
+    QElapsedTimer clock;
+    clock.start();
+    while (places.back() != QPoint(4, 6) && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (grid()->anchorCell() != places.back())
+            places.push_back(grid()->anchorCell());
+        else
+            QThread::msleep(1);
+    }
+    const std::vector<QPoint> steps { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 4, 5 }, { 4, 6 } };
+    QCOMPARE(places, steps);
     // Back inside, the anchor follows the pointer again; above the cells it climbs.
     QTest::mouseMove(grid()->viewport(), centre({ 2, 3 }));
     QCOMPARE(grid()->anchorCell(), QPoint(2, 3));
