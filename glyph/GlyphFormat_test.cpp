@@ -57,6 +57,23 @@ TEST(GlyphFormat, RoundTripsEveryModeFormatAndCellSize)
     }
 }
 
+TEST(GlyphFormat, RefusesGlyphsLargerThanThePackingModesTakeNamingTheGlyph)
+{
+    const FontFormat formats[]
+            = { FontFormat::Rasterim, FontFormat::C, FontFormat::Arduino, FontFormat::Python };
+    for (const FontFormat format : formats) {
+        SCOPED_TRACE(int(format));
+        try {
+            writeFont(glyphsOf(17, 4, { U'A', U'B' }), { .format = format, .mode = 0 });
+            ADD_FAILURE() << "written";
+        } catch (const InputError &error) {
+            EXPECT_STREQ(error.what(),
+                         "'A' U+0041 is 17x4 pixels, larger than the 16x16 the packing modes take");
+        }
+    }
+    EXPECT_THROW(writeFont(glyphsOf(3, 17, { 0 }), { .mode = 2, .single = true }), InputError);
+}
+
 TEST(GlyphFormat, AWholeFontWithGapsReadsBack)
 {
     // More code points than any single picture's array holds elements.

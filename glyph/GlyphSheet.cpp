@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace rastercode {
 
@@ -18,6 +19,9 @@ constexpr std::string_view HeaderExample = "\"--- 'A' U+0041\"";
 
 // No header or row comes near this; a longer line is refused before it is kept.
 constexpr std::size_t MaxLineBytes = 1024;
+static_assert(MaxLineBytes > GlyphMaxSize);
+
+const std::string MaxSizeText = std::to_string(GlyphMaxSize);
 
 bool printable(char32_t c)
 {
@@ -191,7 +195,7 @@ private:
         m_codePoint = codePoint;
         m_headerLine = m_number;
         m_headerText.assign(text);
-        m_rows = {};
+        m_rows.clear();
         m_height = 0;
         m_width = 0;
         m_pendingEmpty = 0;
@@ -199,15 +203,16 @@ private:
 
     void addRow(std::size_t, std::string_view text)
     {
-        const int maxHeight = m_cellHeight ? m_cellHeight : Picture::MaxSize;
+        const int maxHeight = m_cellHeight ? m_cellHeight : GlyphMaxSize;
         if (m_height == maxHeight)
             fail(0,
-                 m_cellHeight ? glyphLabel(m_codePoint) + " has more rows than the sheet's cell "
+                 m_cellHeight
+                         ? glyphLabel(m_codePoint) + " has more rows than the sheet's cell "
                                  + cellText() + " (from its first glyph)"
-                              : glyphLabel(m_codePoint) + " is taller than 16 rows");
-        const int maxWidth = m_cellWidth ? m_cellWidth : Picture::MaxSize;
+                         : glyphLabel(m_codePoint) + " is taller than " + MaxSizeText + " rows");
+        const int maxWidth = m_cellWidth ? m_cellWidth : GlyphMaxSize;
         int column = 0;
-        std::uint16_t bits = 0;
+        RowBits bits {};
         for (std::size_t i = 0; i < text.size(); ++i, ++column) {
             const std::optional<bool> on = pixelOf(text[i]);
             if (!on)
@@ -219,12 +224,13 @@ private:
                      m_cellWidth ? "this row of " + glyphLabel(m_codePoint)
                                      + " is wider than the sheet's cell " + cellText()
                                      + " (from its first glyph)"
-                                 : "this row of " + glyphLabel(m_codePoint)
-                                     + " is wider than 16 pixels");
+                                 : "this row of " + glyphLabel(m_codePoint) + " is wider than "
+                                     + MaxSizeText + " pixels");
             if (*on)
-                bits |= std::uint16_t(1u << column);
+                bits[std::size_t(column / 64)] |= std::uint64_t(1) << (column % 64);
         }
-        m_rows[std::size_t(m_height++)] = bits;
+        m_rows.push_back(bits);
+        ++m_height;
         m_width = std::max(m_width, column);
     }
 
@@ -250,7 +256,7 @@ private:
         Picture picture(m_cellWidth, m_cellHeight);
         for (int row = 0; row < m_cellHeight; ++row)
             for (int column = 0; column < m_cellWidth; ++column)
-                if ((m_rows[std::size_t(row)] >> column) & 1)
+                if ((m_rows[std::size_t(row)][std::size_t(column / 64)] >> (column % 64)) & 1)
                     picture.setPixel(column, row, true);
         m_glyphs.push_back({ m_codePoint, picture });
     }
@@ -267,7 +273,9 @@ private:
     char32_t m_codePoint = 0;
     std::size_t m_headerLine = 0;
     std::string m_headerText;
-    std::array<std::uint16_t, Picture::MaxSize> m_rows {};
+    // Bit c % 64 of word c / 64 is column c.
+    using RowBits = std::array<std::uint64_t, (GlyphMaxSize + 63) / 64>;
+    std::vector<RowBits> m_rows;
     int m_height = 0;
     int m_width = 0;
     int m_pendingEmpty = 0;

@@ -38,6 +38,20 @@ TEST(GlyphSheet, WritesAndReadsBackEveryKindOfCharacter)
     EXPECT_EQ(readSheet(sheet), glyphs);
 }
 
+TEST(GlyphSheet, HoldsGlyphsOfUpTo255Pixels)
+{
+    const std::pair<int, int> sizes[] = { { 255, 255 }, { 17, 3 }, { 200, 1 }, { 1, 255 } };
+    for (const auto &[width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Picture picture(width, height);
+        for (int i = 0; i < std::max(width, height); ++i)
+            picture.setPixel(i % width, i % height, true);
+        picture.setPixel(width - 1, 0, true);
+        const GlyphList glyphs = { { U'A', picture }, { U'B', Picture(width, height) } };
+        EXPECT_EQ(readSheet(writeSheet(glyphs)), glyphs);
+    }
+}
+
 TEST(GlyphSheet, ReadsWhatPeopleWrite)
 {
     const GlyphList expected = {
@@ -105,8 +119,10 @@ TEST(GlyphSheet, RefusesBadSheetsNamingLineAndColumn)
         { "--- 'Ж'\n#?\n",
           "line 2, column 2: unexpected '?' in a glyph row; a set pixel is '#', 'X', 'x' or '1', a "
           "clear one '.', '0' or a blank" },
-        { "--- 'A'\n" + std::string(17, '#') + "\n",
-          "line 2, column 17: this row of 'A' U+0041 is wider than 16 pixels" },
+        { "--- 'A'\n" + std::string(256, '#') + "\n",
+          "line 2, column 256: this row of 'A' U+0041 is wider than 255 pixels" },
+        { "--- 'A'\n" + std::string(256, '\n') + "#\n",
+          "line 258, column 1: 'A' U+0041 is taller than 255 rows" },
         { "--- 'A'\n" + std::string(1100, '#') + "\n",
           "line 2, column 1025: the line is longer than 1024 bytes; no glyph header or row is" },
     };

@@ -84,8 +84,8 @@ void fuzzMatrix(std::string_view text)
                 = attempt([&] { return decodeMatrix(text, mode, std::nullopt, std::nullopt); }))
                 checkMatrix(values, mode, *picture);
         }
-        for (int width = 1; width <= Picture::MaxSize; ++width) {
-            for (int height = 1; height <= Picture::MaxSize; ++height) {
+        for (int width = 1; width <= PackingMaxSize; ++width) {
+            for (int height = 1; height <= PackingMaxSize; ++height) {
                 if (std::size_t(Mass_Element_Count(width, height, mode)) != values.size())
                     continue;
                 if (const auto picture = attempt(
@@ -114,7 +114,8 @@ void fuzzPicture(std::string_view text)
     const Picture &picture = *read;
     if (readPicture(asciiArt(picture)) != picture || readPicture(plainPbm(picture)) != picture)
         finding("a picture does not read back from its own output");
-    for (int mode = 0; mode < PackingModeCount; ++mode)
+    const bool packable = picture.width() <= PackingMaxSize && picture.height() <= PackingMaxSize;
+    for (int mode = 0; packable && mode < PackingModeCount; ++mode)
         if (decodeMatrix(encodeMatrix(picture, mode), mode, std::nullopt, std::nullopt) != picture)
             finding("picture does not come back through " + describe(mode, picture));
     if (picture.width() == SymbolWidth && picture.height() == SymbolHeight
@@ -134,6 +135,9 @@ void fuzzSheet(std::string_view text)
     }
     if (readSheet(writeSheet(glyphs)) != glyphs)
         finding("a sheet does not read back from its own output");
+    const Picture &cell = glyphs.front().picture;
+    if (cell.width() > PackingMaxSize || cell.height() > PackingMaxSize)
+        return;
     for (int mode = 0; mode < PackingModeCount; ++mode)
         for (const FontFormat format : { FontFormat::Rasterim, FontFormat::C })
             if (readFont(writeFont(glyphs, { .format = format, .mode = mode }), mode, std::nullopt,
