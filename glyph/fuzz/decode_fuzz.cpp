@@ -127,16 +127,18 @@ void fuzzPicture(std::string_view text)
 // and mode come back unchanged.
 void fuzzSheet(std::string_view text)
 {
-    GlyphList glyphs;
+    Font font;
     try {
-        glyphs = readSheet(text);
+        font = readFontSheet(text);
     } catch (const InputError &) {
         return;
     }
-    if (readSheet(writeSheet(glyphs)) != glyphs)
+    if (readFontSheet(writeFontSheet(font)) != font)
         finding("a sheet does not read back from its own output");
+    // Only the glyphs of one cell within the packing bound go into the tables.
+    const GlyphList &glyphs = font.glyphs;
     const Picture &cell = glyphs.front().picture;
-    if (cell.width() > PackingMaxSize || cell.height() > PackingMaxSize)
+    if (glyphs.front().metrics || cell.width() > PackingMaxSize || cell.height() > PackingMaxSize)
         return;
     for (int mode = 0; mode < PackingModeCount; ++mode)
         for (const FontFormat format : { FontFormat::Rasterim, FontFormat::C })
