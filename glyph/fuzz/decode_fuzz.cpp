@@ -5,6 +5,7 @@
 #include "ArrayReader.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
+#include "ImageInput.h"
 #include "InputError.h"
 #include "MatrixCodec.h"
 #include "Picture.h"
@@ -123,6 +124,14 @@ void fuzzPicture(std::string_view text)
         finding("symbol picture does not come back through the symbol codec");
 }
 
+// Any picture the image reader takes, in any format, must come back through a raw PBM.
+void fuzzImage(std::string_view text)
+{
+    const auto read = attempt([&] { return readImage(text); });
+    if (read && readImage(rawPbm(*read)) != *read)
+        finding("a picture does not come back through a raw PBM");
+}
+
 // A sheet that reads must write back to the same glyphs, and through every table format
 // and mode come back unchanged.
 void fuzzSheet(std::string_view text)
@@ -185,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzMatrix(text);
     fuzzSymbol(text);
     fuzzPicture(text);
+    fuzzImage(text);
     fuzzSheet(text);
     fuzzTables(text);
     return 0;
