@@ -24,10 +24,10 @@ struct PngSpec
     int height = 0;
     int colorType = PNG_COLOR_TYPE_GRAY;
     int bitDepth = 8;
-    std::vector<std::vector<std::uint8_t>> rows; // packed as the PNG stores them
-    std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha; // tRNS of a palette
-    std::optional<png_color_16> transparent; // tRNS of grey or RGB
+    std::vector<std::vector<std::uint8_t>> rows {}; // packed as the PNG stores them
+    std::vector<png_color> palette {};
+    std::vector<png_byte> paletteAlpha {}; // tRNS of a palette
+    std::optional<png_color_16> transparent {}; // tRNS of grey or RGB
     bool interlaced = false;
 };
 
