@@ -5,6 +5,7 @@
 //   format_samples write DIR
 //   format_samples same A B      exit 0 when both files hold the same picture
 #include "BitmapLayout.h"
+#include "GfxFont.h"
 #include "ImageInput.h"
 #include "InputError.h"
 
@@ -47,8 +48,23 @@ Picture logo()
     return picture;
 }
 
+// A proportional font with an empty space, a descender, a glyph left of the pen and a gap.
+Font gfxFont()
+{
+    Font font;
+    font.lineHeight = 9;
+    font.glyphs = {
+        { U' ', Picture(), GlyphMetrics { 0, 0, 3 } },
+        { U'A', readPicture(".#.\n#.#\n###\n#.#\n#.#\n"), GlyphMetrics { 0, 5, 4 } },
+        { U'C', readPicture(".##\n#..\n#..\n.##\n"), GlyphMetrics { -1, 4, 3 } },
+        { U'g', readPicture("##\n.#\n##\n"), GlyphMetrics { 0, 1, 3 } },
+    };
+    return font;
+}
+
 void writeSamples(const std::string &dir)
 {
+    save(dir + "/tiny_gfx.h", writeGfxFont(gfxFont(), "Tiny5pt7b"));
     const Picture picture = logo();
     save(dir + "/logo.pbm", rawPbm(picture));
     save(dir + "/logo.xbm",

@@ -44,6 +44,32 @@ if(CASE STREQUAL "bitmap_headers_compile")
             endforeach()
         endforeach()
     endforeach()
+elseif(CASE STREQUAL "gfx_header_compiles")
+    # The GFX library's types declared here, as its header declares them, then the font
+    # used as the library's text drawing uses it.
+    file(WRITE ${DIR}/gfx_types.h
+         "#include <stdint.h>\n#define PROGMEM\n"
+         "typedef struct { uint16_t bitmapOffset; uint8_t width; uint8_t height;\n"
+         "  uint8_t xAdvance; int8_t xOffset; int8_t yOffset; } GFXglyph;\n"
+         "typedef struct { uint8_t *bitmap; GFXglyph *glyph; uint16_t first; uint16_t last;\n"
+         "  uint8_t yAdvance; } GFXfont;\n")
+    file(WRITE ${DIR}/use_gfx.c
+         "#include \"gfx_types.h\"\n#include \"tiny_gfx.h\"\n"
+         "int advance_of(unsigned char c) {\n"
+         "  if (c < Tiny5pt7b.first || c > Tiny5pt7b.last) return 0;\n"
+         "  return Tiny5pt7b.glyph[c - Tiny5pt7b.first].xAdvance + Tiny5pt7b.bitmap[0]\n"
+         "         + Tiny5pt7b.yAdvance;\n}\n")
+    configure_file(${DIR}/use_gfx.c ${DIR}/use_gfx.cpp COPYONLY)
+    foreach(compiler "${CC};-std=c99;c" "${CXX};-std=c++17;cpp")
+        list(GET compiler 0 program)
+        list(GET compiler 1 standard)
+        list(GET compiler 2 extension)
+        execute_process(COMMAND ${program} ${standard} -c -Wall -Wextra -Werror -I${DIR}
+                                ${DIR}/use_gfx.${extension} -o ${DIR}/use_gfx_${extension}.o
+                        RESULT_VARIABLE code ERROR_VARIABLE err)
+        expect("${standard} exit code" "${code}" "0")
+        expect("${standard} messages" "${err}" "")
+    endforeach()
 elseif(CASE STREQUAL "bitmap_python_runs")
     foreach(layout rows_msb rows_lsb pages)
         execute_process(COMMAND ${PYTHON} -c

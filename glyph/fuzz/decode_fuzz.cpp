@@ -3,6 +3,8 @@
 // reports, a finding is any text that decodes but does not come back through the
 // encoder: what decodes must be exactly what the encoder writes for that picture.
 #include "ArrayReader.h"
+#include "BitmapLayout.h"
+#include "GfxFont.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "ImageInput.h"
@@ -132,6 +134,33 @@ void fuzzImage(std::string_view text)
         finding("a picture does not come back through a raw PBM");
 }
 
+// A GFX font that reads must write back to a header that reads to the same font; a
+// bitmap that reads must come back through every format of its layout.
+void fuzzFontsAndBitmaps(std::string_view text)
+{
+    try {
+        const GfxFontText read = readGfxFont(text);
+        if (readGfxFont(writeGfxFont(read.font, "f")).font != read.font)
+            finding("a GFX font does not come back through its header");
+    } catch (const InputError &) {
+    }
+    for (const BitmapLayout layout :
+         { BitmapLayout::RowsMsb, BitmapLayout::RowsLsb, BitmapLayout::Pages }) {
+        std::optional<Picture> picture;
+        try {
+            picture = readBitmap(text, { layout, {}, {} });
+        } catch (const InputError &) {
+            continue;
+        } catch (const UsageError &) {
+            continue; // no size in the text
+        }
+        for (const BitmapFormat format :
+             { BitmapFormat::C, BitmapFormat::Arduino, BitmapFormat::Python })
+            if (readBitmap(writeBitmap(*picture, { format, layout, "b" }), {}) != *picture)
+                finding("a bitmap does not come back through its header");
+    }
+}
+
 // A sheet that reads must write back to the same glyphs, and through every table format
 // and mode come back unchanged.
 void fuzzSheet(std::string_view text)
@@ -195,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzSymbol(text);
     fuzzPicture(text);
     fuzzImage(text);
+    fuzzFontsAndBitmaps(text);
     fuzzSheet(text);
     fuzzTables(text);
     return 0;
