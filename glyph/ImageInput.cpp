@@ -711,8 +711,8 @@ void onPngWriteError(png_structp png, png_const_charp message)
     std::longjmp(state->jump, 1);
 }
 
-bool writePng(std::FILE *file, const Picture &picture, std::vector<png_byte> &row,
-              PngWriteState &state)
+bool writePng(std::FILE *file, int width, int height, int bitDepth,
+              const std::vector<std::uint8_t> &rows, PngWriteState &state)
 {
     png_structp png
             = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngWriteError, onPngWarning);
@@ -731,18 +731,12 @@ bool writePng(std::FILE *file, const Picture &picture, std::vector<png_byte> &ro
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(picture.width()), png_uint_32(picture.height()), 1,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < picture.height(); ++y) {
-        // Grey 1 is white: a set pixel is a 0 bit.
-        std::fill(row.begin(), row.end(), png_byte(0xFF));
-        for (int x = 0; x < picture.width(); ++x)
-            if (picture.pixel(x, y))
-                row[std::size_t(x / 8)] &= png_byte(~(0x80 >> (x % 8)));
-        png_write_row(png, row.data());
-    }
+    const std::size_t stride = (std::size_t(width) * std::size_t(bitDepth) + 7) / 8;
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rows.data() + std::size_t(y) * stride);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -797,21 +791,34 @@ Picture readImage(std::string_view bytes, const ImageReading &reading)
     return readImage(source, reading, bytes.size());
 }
 
-void writePicturePng(const Picture &picture, const std::string &path)
+void writeGreyPng(const std::string &path, int width, int height, int bitDepth,
+                  const std::vector<std::uint8_t> &rows)
 {
-    if (picture.width() == 0 || picture.height() == 0)
+    if (width < 1 || height < 1)
         throw InputError(path + ": a picture without pixels cannot be a PNG");
-    std::vector<png_byte> row((std::size_t(picture.width()) + 7) / 8);
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
         throw InputError(path + ": cannot write it: " + std::strerror(errno));
     PngWriteState state;
-    const bool written = writePng(file, picture, row, state);
+    const bool written = writePng(file, width, height, bitDepth, rows, state);
     const bool closed = std::fclose(file) == 0;
     if (!written)
         throw InputError(path + ": cannot write the picture: " + state.message);
     if (!closed)
         throw InputError(path + ": cannot write it: " + std::strerror(errno));
+}
+
+void writePicturePng(const Picture &picture, const std::string &path)
+{
+    // Grey 1 is white: a set pixel is a 0 bit.
+    const std::size_t stride = (std::size_t(picture.width()) + 7) / 8;
+    std::vector<std::uint8_t> rows(stride * std::size_t(picture.height()), 0xFF);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y))
+                rows[std::size_t(y) * stride + std::size_t(x / 8)]
+                        &= std::uint8_t(~(0x80 >> (x % 8)));
+    writeGreyPng(path, picture.width(), picture.height(), 1, rows);
 }
 
 std::string rawPbm(const Picture &picture)

@@ -5,9 +5,11 @@
 #include "Picture.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rastercode {
 
@@ -57,6 +59,12 @@ Picture readImage(std::string_view bytes, const ImageReading &reading = {});
 // Writes the picture as a 1-bit greyscale PNG to `path`: a set pixel black, a clear one
 // white. Throws InputError when the file cannot be written.
 void writePicturePng(const Picture &picture, const std::string &path);
+
+// Writes a greyscale PNG of 1- or 8-bit samples (0 black), `rows` holding the rows from
+// the top, each (width * bitDepth + 7) / 8 bytes. Throws InputError when the file cannot
+// be written or the picture has no pixel.
+void writeGreyPng(const std::string &path, int width, int height, int bitDepth,
+                  const std::vector<std::uint8_t> &rows);
 
 // The picture as a raw PBM (P4): rows padded to a byte, the leftmost pixel in bit 7.
 std::string rawPbm(const Picture &picture);
