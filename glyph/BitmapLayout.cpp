@@ -3,11 +3,13 @@
 
 #include "CSource.h"
 #include "GlyphFormat.h"
+#include "GlyphSheet.h"
 #include "InputError.h"
 #include "SourceText.h"
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 namespace rastercode {
 
@@ -208,12 +210,15 @@ BitmapText readC(std::string_view text)
 }
 
 // Our Python module: NAME = N lines and bytes literals, joined in order.
-BitmapText readPython(std::string_view text)
+BitmapText readPython(std::string_view text, std::size_t begin = 0,
+                      std::size_t end = std::string_view::npos)
 {
     BitmapText t;
-    std::size_t pos = byteOrderMarkLength(text);
+    std::size_t pos = std::max(begin, byteOrderMarkLength(text));
+    const std::string_view whole = text;
+    text = text.substr(0, std::min(end, text.size()));
     const auto fail = [&](std::size_t at, const std::string &what) {
-        throw InputError(whereIn(text, at) + what);
+        throw InputError(whereIn(whole, at) + what);
     };
     const auto isName = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'
@@ -376,6 +381,252 @@ std::optional<int> sizeFrom(std::string_view text, const BitmapText &t, std::str
     return int(value);
 }
 
+// ---- fonts ----
+
+bool contiguous(const GlyphList &glyphs)
+{
+    for (std::size_t i = 1; i < glyphs.size(); ++i)
+        if (glyphs[i].codePoint != glyphs[0].codePoint + i)
+            return false;
+    return true;
+}
+
+std::string hexCode(char32_t c)
+{
+    return "0x" + codePointText(c).substr(2);
+}
+
+std::string fontDescription(const GlyphList &glyphs, const BitmapWriting &w, std::size_t bytes)
+{
+    const LayoutName &layout = entry(w.layout);
+    const Picture &cell = glyphs.front().picture;
+    return w.name + ": " + std::to_string(glyphs.size()) + " glyphs of "
+            + sizeText(cell.width(), cell.height()) + " pixels in layout "
+            + std::string(layout.name) + " (" + std::string(layout.summary) + "), "
+            + std::to_string(bytes) + " bytes a glyph. Written by rastercode.";
+}
+
+std::string joinedBytes(const std::vector<std::uint8_t> &bytes)
+{
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        text += (i ? ", " : "") + hexByte(bytes[i]);
+    return text;
+}
+
+std::string pythonByteString(const std::vector<std::uint8_t> &bytes)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text = "b'";
+    for (const std::uint8_t b : bytes) {
+        text += "\\x";
+        text += Digits[b >> 4];
+        text += Digits[b & 0xF];
+    }
+    return text + "'";
+}
+
+std::string pythonKey(char32_t c)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    const auto hex = [&](unsigned long value, int digits) {
+        std::string text(std::size_t(digits), '0');
+        for (int i = digits - 1; i >= 0; --i, value /= 16)
+            text[std::size_t(i)] = Digits[value % 16];
+        return text;
+    };
+    if (c >= 0x20 && c < 0x7F && c != '\'' && c != '\\')
+        return "'" + std::string(1, char(c)) + "'";
+    if (c < 0x100)
+        return "'\\x" + hex(c, 2) + "'";
+    if (c < 0x10000)
+        return "'\\u" + hex(c, 4) + "'";
+    return "'\\U" + hex(c, 8) + "'";
+}
+
+// The "U+0041" on the line after `offset`, as the comment beside a row gives it.
+std::optional<char32_t> codeInComment(std::string_view text, std::size_t offset)
+{
+    std::size_t end = text.find('\n', offset);
+    if (end == std::string_view::npos)
+        end = text.size();
+    const std::string_view line = text.substr(offset, end - offset);
+    const std::size_t at = line.find("U+");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    char32_t value = 0;
+    std::size_t digits = 0;
+    for (std::size_t i = at + 2; i < line.size() && digits < 7; ++i, ++digits) {
+        const char c = line[i];
+        const int d = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'A' && c <= 'F'     ? c - 'A' + 10
+                : c >= 'a' && c <= 'f'     ? c - 'a' + 10
+                                           : -1;
+        if (d < 0)
+            break;
+        value = value * 16 + char32_t(d);
+    }
+    if (digits < 4 || digits > 6 || value > 0x10FFFF)
+        return std::nullopt;
+    return value;
+}
+
+// One glyph's bytes read from the text: where they stand and what they are.
+struct FontRow
+{
+    std::size_t offset = 0; // the row's start
+    std::size_t end = 0; // past the row, where its comment follows
+    std::vector<std::uint8_t> bytes;
+    std::optional<char32_t> code; // from the text itself (a Python key)
+};
+
+struct FontTable
+{
+    BitmapText sizes; // the array's name and the named numbers
+    std::vector<FontRow> rows;
+    std::vector<std::int64_t> codes; // name_codes, when present
+    std::size_t codesOffset = 0;
+};
+
+FontTable readCFontTable(std::string_view text)
+{
+    const CSource source = scanCSource(text, MaxBitmapBytes + (std::size_t(1) << 20));
+    const auto isTable = [](const CDeclaration &d) {
+        const CList &list = d.lists.front();
+        return d.braced && !list.items.empty()
+                && std::all_of(list.items.begin(), list.items.end(),
+                               [](const CItem &i) { return i.kind == CItemKind::List; });
+    };
+    const auto table
+            = std::find_if(source.declarations.begin(), source.declarations.end(), isTable);
+    if (table == source.declarations.end())
+        throw InputError("the text holds no table of glyphs: expected \"{ { 0x.., ... }, ... }\", "
+                         "one braced row a glyph");
+    FontTable result;
+    result.sizes.arrayName = table->name;
+    for (const CDefine &define : source.defines)
+        if (define.number) {
+            result.sizes.numbers.emplace_back(define.name, *define.number);
+            result.sizes.numberOffsets.emplace_back(define.name, define.valueOffset);
+        }
+    for (const CItem &row : table->lists.front().items) {
+        const CList &list = table->lists[row.list];
+        FontRow fontRow;
+        fontRow.offset = row.offset;
+        fontRow.end = list.close + 1;
+        for (const CItem &item : list.items) {
+            if (item.kind != CItemKind::Number || item.value < 0 || item.value > 0xFF)
+                throw InputError(whereIn(text, item.offset)
+                                 + quoted(text.substr(item.offset, item.length))
+                                 + " is no byte: bytes are 0 to 0xFF");
+            fontRow.bytes.push_back(std::uint8_t(item.value));
+        }
+        result.rows.push_back(std::move(fontRow));
+    }
+    const std::string codesName = std::string(table->name) + "_codes";
+    for (const CDeclaration &d : source.declarations)
+        if (d.name == codesName) {
+            result.codesOffset = d.nameOffset;
+            for (const CItem &item : d.lists.front().items) {
+                if (item.kind != CItemKind::Number || item.value < 0 || item.value > 0x10FFFF)
+                    throw InputError(whereIn(text, item.offset)
+                                     + quoted(text.substr(item.offset, item.length))
+                                     + " is no code point");
+                result.codes.push_back(item.value);
+            }
+        }
+    return result;
+}
+
+// NAME = N lines and "    'A': b'...',  # U+0041" entries.
+FontTable readPythonFontTable(std::string_view text)
+{
+    FontTable result;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        std::size_t i = line.find_first_not_of(" \t");
+        if (i != std::string_view::npos && (line[i] == '\'' || line[i] == '"')) {
+            // The key: one character, written plainly or escaped.
+            const char quote = line[i];
+            const std::size_t keyAt = pos + i;
+            ++i;
+            char32_t key = 0;
+            if (i < line.size() && line[i] == '\\') {
+                const char kind = i + 1 < line.size() ? line[i + 1] : '\0';
+                const std::size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
+                if (digits == 0) {
+                    key = char32_t(kind);
+                    i += 2;
+                } else {
+                    for (std::size_t k = 0; k < digits; ++k) {
+                        const char c = i + 2 + k < line.size() ? line[i + 2 + k] : '\0';
+                        const int d = c >= '0' && c <= '9' ? c - '0'
+                                : c >= 'a' && c <= 'f'     ? c - 'a' + 10
+                                : c >= 'A' && c <= 'F'     ? c - 'A' + 10
+                                                           : -1;
+                        if (d < 0)
+                            throw InputError(whereIn(text, keyAt) + "this key is no character");
+                        key = key * 16 + char32_t(d);
+                    }
+                    i += 2 + digits;
+                }
+            } else if (i < line.size()) {
+                const auto lead = static_cast<unsigned char>(line[i]);
+                const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                key = lead < 0x80 ? lead : lead & (0x7F >> length);
+                for (std::size_t k = 1; k < length && i + k < line.size(); ++k)
+                    key = (key << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+                i += length;
+            }
+            if (i >= line.size() || line[i] != quote)
+                throw InputError(whereIn(text, keyAt)
+                                 + "expected one character in quotes as the key");
+            const std::size_t colon = line.find(':', i);
+            if (colon == std::string_view::npos)
+                throw InputError(whereIn(text, pos + i) + "expected ':' after the key");
+            const std::size_t hash = line.find('#', colon);
+            const BitmapText bytes = readPython(text, pos + colon + 1,
+                                                hash == std::string_view::npos ? end : pos + hash);
+            FontRow row;
+            row.offset = keyAt;
+            row.end = end;
+            row.bytes = bytes.bytes;
+            row.code = key;
+            result.rows.push_back(std::move(row));
+        } else if (i != std::string_view::npos && line[i] != '#') {
+            const std::size_t eq = line.find('=');
+            if (eq != std::string_view::npos) {
+                std::string_view name = line.substr(i, eq - i);
+                while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+                    name.remove_suffix(1);
+                std::size_t v = line.find_first_not_of(" \t", eq + 1);
+                std::int64_t number = 0;
+                std::size_t digits = 0;
+                while (v != std::string_view::npos && v < line.size() && line[v] >= '0'
+                       && line[v] <= '9') {
+                    number = std::min<std::int64_t>(number * 10 + (line[v++] - '0'), 1 << 30);
+                    ++digits;
+                }
+                if (digits > 0) {
+                    result.sizes.numbers.emplace_back(name, number);
+                    result.sizes.numberOffsets.emplace_back(name, pos + eq + 1);
+                } else if (result.sizes.arrayName.empty()) {
+                    result.sizes.arrayName = name;
+                }
+            }
+        }
+        pos = end + 1;
+    }
+    if (result.rows.empty())
+        throw InputError(
+                "the text holds no glyph: expected lines such as \"    'A': b'\\x3c...',\"");
+    return result;
+}
+
 } // namespace
 
 std::optional<BitmapLayout> bitmapLayoutNamed(std::string_view name)
@@ -530,6 +781,136 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
         throw InputError(whereIn(text, t.end) + "the bytes end after "
                          + std::to_string(t.bytes.size()) + takes);
     return unpackBitmap(t.bytes, *width, *height, *layout);
+}
+
+std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
+{
+    checkCIdentifier(writing.name);
+    if (writing.format == BitmapFormat::Xbm)
+        throw UsageError("XBM holds one picture, not a font; write the font as c, arduino or "
+                         "python");
+    if (glyphs.empty())
+        throw InputError("the font has no glyph");
+    const Picture &cell = glyphs.front().picture;
+    for (const Glyph &glyph : glyphs)
+        if (glyph.picture.width() != cell.width() || glyph.picture.height() != cell.height())
+            throw InputError(glyphLabel(glyph.codePoint) + " is "
+                             + sizeText(glyph.picture.width(), glyph.picture.height())
+                             + ", but the font's cell is " + sizeText(cell.width(), cell.height())
+                             + " (from its first glyph); a table in a layout holds glyphs of one "
+                               "size");
+    if (cell.width() == 0 || cell.height() == 0)
+        throw InputError(glyphLabel(glyphs.front().codePoint) + " has no pixel");
+    const std::size_t bytes = packedBytes(cell.width(), cell.height(), writing.layout);
+    const std::string NAME = upper(writing.name);
+    const bool gapless = contiguous(glyphs);
+    if (writing.format == BitmapFormat::Python) {
+        std::string text = "# " + fontDescription(glyphs, writing, bytes) + "\n";
+        text += NAME + "_WIDTH = " + std::to_string(cell.width()) + "\n";
+        text += NAME + "_HEIGHT = " + std::to_string(cell.height()) + "\n";
+        text += NAME + "_BYTES = " + std::to_string(bytes) + "\n";
+        text += writing.name + " = {\n";
+        for (const Glyph &glyph : glyphs)
+            text += "    " + pythonKey(glyph.codePoint) + ": "
+                    + pythonByteString(packBitmap(glyph.picture, writing.layout)) + ",  # "
+                    + codePointText(glyph.codePoint) + "\n";
+        return text + "}\n";
+    }
+    const bool arduino = writing.format == BitmapFormat::Arduino;
+    const std::string progmem = arduino ? " PROGMEM" : "";
+    std::string text = "/* " + fontDescription(glyphs, writing, bytes) + " */\n";
+    text += "#ifndef " + NAME + "_H\n#define " + NAME + "_H\n\n#include <stdint.h>\n";
+    if (arduino)
+        text += "#include <avr/pgmspace.h>\n";
+    text += "\n#define " + NAME + "_WIDTH " + std::to_string(cell.width()) + "\n";
+    text += "#define " + NAME + "_HEIGHT " + std::to_string(cell.height()) + "\n";
+    text += "#define " + NAME + "_BYTES " + std::to_string(bytes) + "\n";
+    text += "#define " + NAME + "_COUNT " + std::to_string(glyphs.size()) + "\n";
+    if (gapless)
+        text += "#define " + NAME + "_FIRST " + hexCode(glyphs.front().codePoint) + "\n";
+    text += "\nstatic const uint8_t " + writing.name + "[" + NAME + "_COUNT][" + NAME + "_BYTES]"
+            + progmem + " = {\n";
+    for (const Glyph &glyph : glyphs)
+        text += "    { " + joinedBytes(packBitmap(glyph.picture, writing.layout)) + " }, /* "
+                + glyphLabel(glyph.codePoint) + " */\n";
+    text += "};\n";
+    if (!gapless) {
+        text += "\n/* The code point of each row of " + writing.name + ". */\n";
+        text += "static const uint32_t " + writing.name + "_codes[" + NAME + "_COUNT]" + progmem
+                + " = {\n";
+        for (std::size_t i = 0; i < glyphs.size(); i += 8) {
+            text += "    ";
+            for (std::size_t j = i; j < std::min(i + 8, glyphs.size()); ++j)
+                text += hexCode(glyphs[j].codePoint) + (j + 1 < glyphs.size() ? "," : "")
+                        + (j + 1 < std::min(i + 8, glyphs.size()) ? " " : "");
+            text += "\n";
+        }
+        text += "};\n";
+    }
+    return text + "\n#endif /* " + NAME + "_H */\n";
+}
+
+GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
+{
+    const bool python = text.find('{') == std::string_view::npos
+            || (text.find("b'") != std::string_view::npos
+                && text.find("#define") == std::string_view::npos);
+    const FontTable table = python ? readPythonFontTable(text) : readCFontTable(text);
+
+    std::optional<BitmapLayout> named;
+    for (const LayoutName &e : LayoutNames)
+        if (text.find("layout " + std::string(e.name) + " ") != std::string_view::npos)
+            named = e.layout;
+    if (named && reading.layout && *named != *reading.layout)
+        throw InputError("the text says layout " + std::string(bitmapLayoutName(*named))
+                         + ", but --layout is " + std::string(bitmapLayoutName(*reading.layout)));
+    const std::optional<BitmapLayout> layout = reading.layout ? reading.layout : named;
+    if (!layout)
+        throw UsageError("the text names no layout; give --layout "
+                         + std::string(BitmapLayoutNames));
+    const std::optional<int> width = sizeFrom(text, table.sizes, "width", reading.width);
+    const std::optional<int> height = sizeFrom(text, table.sizes, "height", reading.height);
+    if (!width || !height)
+        throw UsageError("the text gives no cell size (no _WIDTH and _HEIGHT); give --size WxH");
+    if (*width > GlyphMaxSize || *height > GlyphMaxSize)
+        throw InputError("the cell " + sizeText(*width, *height)
+                         + " is larger than a glyph can be, "
+                         + sizeText(GlyphMaxSize, GlyphMaxSize));
+    const std::size_t needed = packedBytes(*width, *height, *layout);
+    if (!table.codes.empty() && table.codes.size() != table.rows.size())
+        throw InputError(whereIn(text, table.codesOffset) + "the code table has "
+                         + std::to_string(table.codes.size()) + " entries, but there are "
+                         + std::to_string(table.rows.size()) + " glyphs");
+    std::optional<std::int64_t> first;
+    if (const auto f = number(table.sizes, upper(table.sizes.arrayName) + "_FIRST"))
+        first = f->first;
+    GlyphList glyphs;
+    std::unordered_set<char32_t> seen;
+    char32_t next = 0x20;
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const FontRow &row = table.rows[i];
+        if (row.bytes.size() != needed)
+            throw InputError(whereIn(text, row.offset) + "glyph " + std::to_string(i + 1) + " has "
+                             + std::to_string(row.bytes.size()) + " bytes, but a "
+                             + sizeText(*width, *height) + " glyph in layout "
+                             + std::string(bitmapLayoutName(*layout)) + " takes "
+                             + std::to_string(needed));
+        char32_t code = next;
+        if (row.code)
+            code = *row.code;
+        else if (!table.codes.empty())
+            code = char32_t(table.codes[i]);
+        else if (first)
+            code = char32_t(*first + std::int64_t(i));
+        else if (const auto commented = codeInComment(text, row.end))
+            code = *commented;
+        if (!seen.insert(code).second)
+            throw InputError(whereIn(text, row.offset) + glyphLabel(code)
+                             + " comes twice in the table");
+        next = code + 1;
+        glyphs.push_back({ code, unpackBitmap(row.bytes, *width, *height, *layout) });
+    }
+    return glyphs;
 }
 
 } // namespace rastercode

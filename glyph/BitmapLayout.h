@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Glyph.h"
 #include "Picture.h"
 
 #include <cstddef>
@@ -84,5 +85,24 @@ struct BitmapReading
 // InputError naming where the text is at fault, UsageError when the size or layout is
 // neither given nor in the text.
 Picture readBitmap(std::string_view text, const BitmapReading &reading);
+
+// A fixed-cell font with every glyph packed in the layout (an SSD1306 text line of 8-row
+// pages, say), one table row a glyph:
+//  c:       NAME_WIDTH, NAME_HEIGHT, NAME_BYTES, NAME_COUNT (and NAME_FIRST when the
+//           characters run without a gap) and "static const uint8_t name[NAME_COUNT]
+//           [NAME_BYTES]", each row's character in a comment beside it; when the characters
+//           do not run without a gap, "static const uint32_t name_codes[NAME_COUNT]";
+//  arduino: the same with <avr/pgmspace.h> and PROGMEM;
+//  python:  the constants and a dict name of bytes keyed by the character.
+// All glyphs share one cell size; the list is never empty. XBM holds one picture, not a
+// font: a UsageError.
+std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing);
+
+// Reads what writeFontBitmaps wrote. The cell size and layout come from the text or from
+// `reading`, as for readBitmap. A glyph's code point comes from the name_codes table, else
+// NAME_FIRST plus its index, else the "U+0041" in the comment beside its row, else the one
+// after the glyph before (U+0020 for the first). Throws InputError naming where the text is
+// at fault, UsageError when the size or layout is neither given nor in the text.
+GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading);
 
 } // namespace rastercode

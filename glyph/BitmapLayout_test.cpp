@@ -282,3 +282,89 @@ TEST(BitmapLayout, RefusesTextsThatDoNotFitNamingWhere)
 }
 
 } // namespace
+
+namespace {
+
+GlyphList fontOf(int width, int height, std::vector<char32_t> codes)
+{
+    std::mt19937 random(width * 100 + height);
+    GlyphList glyphs;
+    for (const char32_t code : codes)
+        glyphs.push_back({ code, randomPicture(random, width, height) });
+    return glyphs;
+}
+
+TEST(BitmapLayout, AFixedCellFontInEveryLayoutAndFormatReadsBack)
+{
+    const std::vector<char32_t> gapless = { U'A', U'B', U'C' };
+    const std::vector<char32_t> gaps = { U'\'', U'\\', U'Ж', 0x07, 0x1F600 };
+    for (const auto &[width, height] : { std::pair(8, 8), std::pair(5, 7), std::pair(12, 16) }) {
+        for (const auto &codes : { gapless, gaps }) {
+            const GlyphList glyphs = fontOf(width, height, codes);
+            for (const BitmapFormat format :
+                 { BitmapFormat::C, BitmapFormat::Arduino, BitmapFormat::Python }) {
+                for (const BitmapLayout layout : Layouts) {
+                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " format "
+                                 + std::to_string(int(format)) + " "
+                                 + std::string(bitmapLayoutName(layout)) + " codes "
+                                 + std::to_string(codes.size()));
+                    const std::string text = writeFontBitmaps(glyphs, { format, layout, "font" });
+                    EXPECT_EQ(readFontBitmaps(text, {}), glyphs) << text;
+                }
+            }
+        }
+    }
+}
+
+// An SSD1306 text line: 8 x 8 glyphs in pages, each a column byte, the top pixel in bit 0.
+TEST(BitmapLayout, WritesAFontTableInPages)
+{
+    const GlyphList glyphs = { { U'A', readPicture(".##.\n#..#\n####\n#..#\n") },
+                               { U'B', readPicture("###.\n#..#\n###.\n####\n") } };
+    EXPECT_EQ(writeFontBitmaps(glyphs, { BitmapFormat::C, BitmapLayout::Pages, "line" }),
+              "/* line: 2 glyphs of 4x4 pixels in layout pages (pages of 8 rows from the top, a "
+              "byte per column, the top pixel in bit 0), 4 bytes a glyph. Written by rastercode. "
+              "*/\n"
+              "#ifndef LINE_H\n#define LINE_H\n\n#include <stdint.h>\n\n"
+              "#define LINE_WIDTH 4\n#define LINE_HEIGHT 4\n#define LINE_BYTES 4\n"
+              "#define LINE_COUNT 2\n#define LINE_FIRST 0x0041\n\n"
+              "static const uint8_t line[LINE_COUNT][LINE_BYTES] = {\n"
+              "    { 0x0E, 0x05, 0x05, 0x0E }, /* 'A' U+0041 */\n"
+              "    { 0x0F, 0x0D, 0x0D, 0x0A }, /* 'B' U+0042 */\n"
+              "};\n\n#endif /* LINE_H */\n");
+    EXPECT_EQ(writeFontBitmaps(glyphs, { BitmapFormat::Python, BitmapLayout::RowsMsb, "line" }),
+              "# line: 2 glyphs of 4x4 pixels in layout rows-msb (rows from the top, each padded "
+              "to a byte, the leftmost pixel in bit 7), 4 bytes a glyph. Written by rastercode.\n"
+              "LINE_WIDTH = 4\nLINE_HEIGHT = 4\nLINE_BYTES = 4\nline = {\n"
+              "    'A': b'\\x60\\x90\\xf0\\x90',  # U+0041\n"
+              "    'B': b'\\xe0\\x90\\xe0\\xf0',  # U+0042\n"
+              "}\n");
+}
+
+TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
+{
+    const GlyphList glyphs = fontOf(5, 7, { U'A', U'B' });
+    const std::string header
+            = writeFontBitmaps(glyphs, { BitmapFormat::C, BitmapLayout::RowsMsb, "f" });
+    const auto refused = [](const std::string &text, const BitmapReading &reading) {
+        try {
+            readFontBitmaps(text, reading);
+        } catch (const InputError &error) {
+            return std::string(error.what());
+        }
+        return std::string("read without complaint");
+    };
+    EXPECT_EQ(refused(header, { BitmapLayout::Pages, {}, {} }),
+              "the text says layout rows-msb, but --layout is pages");
+    std::string cut = header;
+    cut.replace(cut.find(" }, /* 'B'"), 0, ", 0x00");
+    EXPECT_EQ(refused(cut, {}),
+              "line 15, column 5: glyph 2 has 8 bytes, but a 5x7 glyph in layout rows-msb takes 7");
+    EXPECT_THROW(writeFontBitmaps({ glyphs[0], { U'C', Picture(6, 7) } },
+                                  { BitmapFormat::C, BitmapLayout::Pages, "f" }),
+                 InputError);
+    EXPECT_THROW(writeFontBitmaps(glyphs, { BitmapFormat::Xbm, BitmapLayout::RowsLsb, "f" }),
+                 UsageError);
+}
+
+} // namespace

@@ -65,6 +65,18 @@ Font gfxFont()
 void writeSamples(const std::string &dir)
 {
     save(dir + "/tiny_gfx.h", writeGfxFont(gfxFont(), "Tiny5pt7b"));
+    // A fixed-cell font in pages, with a gap so that its code table is written too.
+    GlyphList line;
+    for (const char32_t c : { U'0', U'1', U'A' }) {
+        Picture cell(8, 8);
+        for (int i = 0; i < 8; ++i)
+            cell.setPixel(i, (i + int(c)) % 8, true);
+        line.push_back({ c, cell });
+    }
+    for (const auto &[format, suffix] :
+         { std::pair(BitmapFormat::C, "c"), std::pair(BitmapFormat::Arduino, "arduino") })
+        save(dir + "/font_pages_" + suffix + ".h",
+             writeFontBitmaps(line, { format, BitmapLayout::Pages, "line" }));
     const Picture picture = logo();
     save(dir + "/logo.pbm", rawPbm(picture));
     save(dir + "/logo.xbm",

@@ -44,6 +44,27 @@ if(CASE STREQUAL "bitmap_headers_compile")
             endforeach()
         endforeach()
     endforeach()
+    # A font table in pages, its code table included.
+    foreach(format c arduino)
+        file(WRITE ${DIR}/use_font_${format}.c
+             "#include \"font_pages_${format}.h\"\n"
+             "unsigned column(unsigned g, unsigned x) {\n"
+             "  return g < LINE_COUNT && x < LINE_BYTES ? line[g][x] : 0u;\n}\n"
+             "unsigned long code(unsigned g) { return line_codes[g % LINE_COUNT]; }\n"
+             "int cell(void) { return LINE_WIDTH * LINE_HEIGHT; }\n")
+        configure_file(${DIR}/use_font_${format}.c ${DIR}/use_font_${format}.cpp COPYONLY)
+        foreach(compiler "${CC};-std=c99;c" "${CXX};-std=c++17;cpp")
+            list(GET compiler 0 program)
+            list(GET compiler 1 standard)
+            list(GET compiler 2 extension)
+            execute_process(COMMAND ${program} ${standard} -c -Wall -Wextra -Werror -I${DIR}
+                                    -I${DIR}/stub ${DIR}/use_font_${format}.${extension}
+                                    -o ${DIR}/use_font_${format}_${extension}.o
+                            RESULT_VARIABLE code ERROR_VARIABLE err)
+            expect("font ${format} ${standard} exit code" "${code}" "0")
+            expect("font ${format} ${standard} messages" "${err}" "")
+        endforeach()
+    endforeach()
 elseif(CASE STREQUAL "gfx_header_compiles")
     # The GFX library's types declared here, as its header declares them, then the font
     # used as the library's text drawing uses it.
