@@ -72,6 +72,17 @@ TEST(GlyphFormat, RefusesGlyphsLargerThanThePackingModesTakeNamingTheGlyph)
         }
     }
     EXPECT_THROW(writeFont(glyphsOf(3, 17, { 0 }), { .mode = 2, .single = true }), InputError);
+    // The glyphs of a proportional font, each its own size, make no table.
+    GlyphList proportional = glyphsOf(3, 4, { U'A' });
+    proportional.push_back(glyphsOf(2, 4, { U'i' }).front());
+    try {
+        writeFont(proportional, { .format = FontFormat::C, .mode = 0 });
+        ADD_FAILURE() << "written";
+    } catch (const InputError &error) {
+        EXPECT_STREQ(error.what(),
+                     "'i' U+0069 is 2x4 pixels, but the font's cell is 3x4 (from "
+                     "its first glyph); the packing modes take glyphs of one size");
+    }
 }
 
 TEST(GlyphFormat, AWholeFontWithGapsReadsBack)
