@@ -332,8 +332,8 @@ RenderResult renderFont(const RenderOptions &options)
     if (options.cellWidth.has_value() != options.cellHeight.has_value())
         throw UsageError("--cell needs both a width and a height");
     if (options.cellWidth
-        && (*options.cellWidth < 1 || *options.cellWidth > Picture::MaxSize
-            || *options.cellHeight < 1 || *options.cellHeight > Picture::MaxSize))
+        && (*options.cellWidth < 1 || *options.cellWidth > PackingMaxSize || *options.cellHeight < 1
+            || *options.cellHeight > PackingMaxSize))
         throw UsageError("--cell " + std::to_string(*options.cellWidth) + "x"
                          + std::to_string(*options.cellHeight)
                          + " is outside 1x1..16x16, the largest glyph there is");
@@ -412,7 +412,7 @@ RenderResult renderFont(const RenderOptions &options)
     const int ascender = ceilPixels(metrics.ascender);
     const int descender = ceilPixels(-metrics.descender);
     // Checked before rendering, so that a size far too large fails at once.
-    if (!options.cellWidth && ascender + descender > Picture::MaxSize)
+    if (!options.cellWidth && ascender + descender > PackingMaxSize)
         throw InputError("at " + std::to_string(options.sizePx) + " px the font's lines are "
                          + std::to_string(ascender + descender)
                          + " pixels high, more than the 16 x 16 a glyph can be; choose a "
@@ -528,7 +528,7 @@ RenderResult renderFont(const RenderOptions &options)
         cellWidth = std::max({ maxAdvance, inkRight, 1 }) - std::min(0, inkLeft);
         cellHeight = std::max({ ascender + descender, 1 }) + std::max(0, inkTop - ascender)
                 + std::max(0, -inkBottom - descender);
-        if (cellWidth > Picture::MaxSize || cellHeight > Picture::MaxSize)
+        if (cellWidth > PackingMaxSize || cellHeight > PackingMaxSize)
             throw InputError("at " + std::to_string(options.sizePx)
                              + " px the glyphs need a cell of " + cellText(cellWidth, cellHeight)
                              + ", larger than the 16 x 16 a glyph can be; choose a smaller "

@@ -9,6 +9,11 @@
 
 namespace rastercode {
 
+// A glyph's picture is at most this many pixels each way: what a glyph sheet holds, and
+// the most a byte can count in the fonts' own tables. The packing modes keep to
+// PackingMaxSize.
+inline constexpr int GlyphMaxSize = 255;
+
 // Where a glyph of a proportional font sits against the pen position on the baseline:
 // its picture's left column lies `left` columns right of the pen (left of it when
 // negative), its top row is the `top`th row above the baseline (1 is the row just above

@@ -595,6 +595,22 @@ void checkCIdentifier(std::string_view name)
 
 std::string writeFont(const GlyphList &glyphs, const FontWriting &writing)
 {
+    for (const Glyph &glyph : glyphs) {
+        if (glyph.picture.width() > PackingMaxSize || glyph.picture.height() > PackingMaxSize)
+            throw InputError(
+                    (writing.single ? std::string("the picture") : glyphLabel(glyph.codePoint))
+                    + " is " + sizeText(glyph.picture) + " pixels, larger than the "
+                    + std::to_string(PackingMaxSize) + "x" + std::to_string(PackingMaxSize)
+                    + " the packing modes take");
+        // A proportional font's glyphs each have their own size; a table has one.
+        const Picture &cell = glyphs.front().picture;
+        if (glyph.picture.width() != cell.width() || glyph.picture.height() != cell.height()
+            || cell.width() == 0 || cell.height() == 0)
+            throw InputError(glyphLabel(glyph.codePoint) + " is " + sizeText(glyph.picture)
+                             + " pixels, but the font's cell is " + sizeText(cell)
+                             + " (from its first glyph); the packing modes take glyphs of one "
+                               "size");
+    }
     switch (writing.format) {
     case FontFormat::Rasterim:
         return rasterimLines(glyphs, writing);
@@ -628,7 +644,7 @@ GlyphList readFont(std::string_view text, int mode, std::optional<int> width,
         if (!m)
             continue;
         const std::string where = describePosition(text, m->offset) + ": ";
-        if (m->value < 1 || m->value > Picture::MaxSize)
+        if (m->value < 1 || m->value > PackingMaxSize)
             throw InputError(where + NAME + suffix + " " + std::to_string(m->value)
                              + " is outside 1..16");
         if (*option && **option != m->value)

@@ -33,7 +33,8 @@ struct FontWriting
 };
 
 // The glyphs in one of the output formats, every glyph packed by the matrix core. All
-// glyphs share one cell size; the list is never empty.
+// glyphs share one cell size; the list is never empty. Throws InputError naming the first
+// glyph larger than PackingMaxSize either way.
 //  rasterim: Rasterim's line per glyph, then "  // 'A' U+0041";
 //  c:        a header: include guard, <stdint.h>, NAME_WIDTH, NAME_HEIGHT, NAME_MODE,
 //            NAME_FIRST, NAME_COUNT and NAME_BYTES macros, the table

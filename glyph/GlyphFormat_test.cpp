@@ -57,6 +57,34 @@ TEST(GlyphFormat, RoundTripsEveryModeFormatAndCellSize)
     }
 }
 
+TEST(GlyphFormat, RefusesGlyphsLargerThanThePackingModesTakeNamingTheGlyph)
+{
+    const FontFormat formats[]
+            = { FontFormat::Rasterim, FontFormat::C, FontFormat::Arduino, FontFormat::Python };
+    for (const FontFormat format : formats) {
+        SCOPED_TRACE(int(format));
+        try {
+            writeFont(glyphsOf(17, 4, { U'A', U'B' }), { .format = format, .mode = 0 });
+            ADD_FAILURE() << "written";
+        } catch (const InputError &error) {
+            EXPECT_STREQ(error.what(),
+                         "'A' U+0041 is 17x4 pixels, larger than the 16x16 the packing modes take");
+        }
+    }
+    EXPECT_THROW(writeFont(glyphsOf(3, 17, { 0 }), { .mode = 2, .single = true }), InputError);
+    // The glyphs of a proportional font, each its own size, make no table.
+    GlyphList proportional = glyphsOf(3, 4, { U'A' });
+    proportional.push_back(glyphsOf(2, 4, { U'i' }).front());
+    try {
+        writeFont(proportional, { .format = FontFormat::C, .mode = 0 });
+        ADD_FAILURE() << "written";
+    } catch (const InputError &error) {
+        EXPECT_STREQ(error.what(),
+                     "'i' U+0069 is 2x4 pixels, but the font's cell is 3x4 (from "
+                     "its first glyph); the packing modes take glyphs of one size");
+    }
+}
+
 TEST(GlyphFormat, AWholeFontWithGapsReadsBack)
 {
     // More code points than any single picture's array holds elements.

@@ -9,15 +9,24 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace rastercode {
 
 namespace {
 
 constexpr std::string_view HeaderExample = "\"--- 'A' U+0041\"";
+constexpr std::string_view MetricsExample = "\"--- 'A' U+0041 left=0 top=7 advance=6\"";
+constexpr std::string_view LineHeightKey = "line-height";
+
+// Metrics and the line height are numbers of pixels; no font comes near this.
+constexpr long MaxMetric = 32767;
 
 // No header or row comes near this; a longer line is refused before it is kept.
 constexpr std::size_t MaxLineBytes = 1024;
+static_assert(MaxLineBytes > GlyphMaxSize);
+
+const std::string MaxSizeText = std::to_string(GlyphMaxSize);
 
 bool printable(char32_t c)
 {
@@ -71,6 +80,10 @@ public:
             startGlyph();
             return;
         }
+        if (text.starts_with(LineHeightKey)) {
+            readLineHeight();
+            return;
+        }
         if (text.empty()) {
             if (m_open)
                 ++m_pendingEmpty;
@@ -87,7 +100,7 @@ public:
         addRow(0, text);
     }
 
-    GlyphList finish(std::size_t lastLine)
+    Font finish(std::size_t lastLine)
     {
         m_number = lastLine;
         m_line = {};
@@ -97,7 +110,7 @@ public:
                              + ", column 1: the sheet has no glyph; each glyph starts with a "
                                "header such as "
                              + std::string(HeaderExample));
-        return std::move(m_glyphs);
+        return { std::move(m_glyphs), m_lineHeight };
     }
 
 private:
@@ -166,6 +179,8 @@ private:
             written = value;
             skipBlanks();
         }
+        const std::size_t fieldsAt = pos;
+        const GlyphFields fields = readFields(pos);
         if (pos < text.size())
             fail(pos,
                  "unexpected " + describeCharacter(text, pos)
@@ -187,11 +202,25 @@ private:
             fail(quoted ? quotedAt : 4,
                  glyphLabel(codePoint) + " is already in the sheet, at line "
                          + std::to_string(seen->second));
+        const bool proportional = fields.metrics.has_value();
+        if (!m_glyphs.empty() && proportional != m_proportional)
+            fail(fieldsAt,
+                 proportional ? glyphLabel(codePoint)
+                                 + " gives its place and advance, but the sheet's first glyph "
+                                   "does not; in a sheet of one cell size no glyph gives them"
+                              : glyphLabel(codePoint)
+                                 + " gives no place and advance, but the sheet's first glyph "
+                                   "does; every glyph of a proportional sheet gives them, such "
+                                   "as "
+                                 + std::string(MetricsExample));
+        m_proportional = proportional;
+        m_metrics = fields.metrics;
+        m_box = fields.box;
         m_open = true;
         m_codePoint = codePoint;
         m_headerLine = m_number;
         m_headerText.assign(text);
-        m_rows = {};
+        m_rows.clear();
         m_height = 0;
         m_width = 0;
         m_pendingEmpty = 0;
@@ -199,15 +228,18 @@ private:
 
     void addRow(std::size_t, std::string_view text)
     {
-        const int maxHeight = m_cellHeight ? m_cellHeight : Picture::MaxSize;
+        const bool cell = m_cellHeight && !m_proportional;
+        const int maxHeight = m_box ? m_box->second : cell ? m_cellHeight : GlyphMaxSize;
         if (m_height == maxHeight)
             fail(0,
-                 m_cellHeight ? glyphLabel(m_codePoint) + " has more rows than the sheet's cell "
+                 m_box ? glyphLabel(m_codePoint) + " has more rows than its " + boxText()
+                         : cell
+                         ? glyphLabel(m_codePoint) + " has more rows than the sheet's cell "
                                  + cellText() + " (from its first glyph)"
-                              : glyphLabel(m_codePoint) + " is taller than 16 rows");
-        const int maxWidth = m_cellWidth ? m_cellWidth : Picture::MaxSize;
+                         : glyphLabel(m_codePoint) + " is taller than " + MaxSizeText + " rows");
+        const int maxWidth = m_box ? m_box->first : cell ? m_cellWidth : GlyphMaxSize;
         int column = 0;
-        std::uint16_t bits = 0;
+        RowBits bits {};
         for (std::size_t i = 0; i < text.size(); ++i, ++column) {
             const std::optional<bool> on = pixelOf(text[i]);
             if (!on)
@@ -216,15 +248,18 @@ private:
                              + std::string(PixelCharacters));
             if (column == maxWidth)
                 fail(i,
-                     m_cellWidth ? "this row of " + glyphLabel(m_codePoint)
+                     m_box ? "this row of " + glyphLabel(m_codePoint) + " is wider than its "
+                                     + boxText()
+                             : cell ? "this row of " + glyphLabel(m_codePoint)
                                      + " is wider than the sheet's cell " + cellText()
                                      + " (from its first glyph)"
-                                 : "this row of " + glyphLabel(m_codePoint)
-                                     + " is wider than 16 pixels");
+                                    : "this row of " + glyphLabel(m_codePoint) + " is wider than "
+                                     + MaxSizeText + " pixels");
             if (*on)
-                bits |= std::uint16_t(1u << column);
+                bits[std::size_t(column / 64)] |= std::uint64_t(1) << (column % 64);
         }
-        m_rows[std::size_t(m_height++)] = bits;
+        m_rows.push_back(bits);
+        ++m_height;
         m_width = std::max(m_width, column);
     }
 
@@ -233,11 +268,23 @@ private:
         if (!m_open)
             return;
         m_open = false;
+        if (m_proportional) {
+            // A glyph of its own size: its rows give the size, or its size= does, which
+            // also holds a glyph without rows or with empty ones.
+            const int width = m_box ? m_box->first : m_width;
+            const int height = m_box ? m_box->second : m_height;
+            m_glyphs.push_back({ m_codePoint, picture(width, height), m_metrics });
+            return;
+        }
         if (m_height == 0 || m_width == 0)
             failAt(m_headerLine, m_headerText, 0,
                    glyphLabel(m_codePoint)
                            + " has no rows; its pixels follow its header, one "
                              "line a row");
+        if (m_box && (m_box->first != m_width || m_box->second != m_height))
+            failAt(m_headerLine, m_headerText, 0,
+                   glyphLabel(m_codePoint) + " is " + std::to_string(m_width) + "x"
+                           + std::to_string(m_height) + ", but its header says " + boxText());
         if (m_cellWidth == 0) {
             m_cellWidth = m_width;
             m_cellHeight = m_height;
@@ -247,15 +294,162 @@ private:
                            + std::to_string(m_height) + ", but the sheet's cell is " + cellText()
                            + " (from its first glyph); every glyph has the same size");
         }
-        Picture picture(m_cellWidth, m_cellHeight);
-        for (int row = 0; row < m_cellHeight; ++row)
-            for (int column = 0; column < m_cellWidth; ++column)
-                if ((m_rows[std::size_t(row)] >> column) & 1)
+        m_glyphs.push_back({ m_codePoint, picture(m_cellWidth, m_cellHeight) });
+    }
+
+    // The rows read so far in a picture of the size given, clear where no row reaches.
+    Picture picture(int width, int height) const
+    {
+        Picture picture(width, height);
+        for (int row = 0; row < m_height; ++row)
+            for (int column = 0; column < width; ++column)
+                if ((m_rows[std::size_t(row)][std::size_t(column / 64)] >> (column % 64)) & 1)
                     picture.setPixel(column, row, true);
-        m_glyphs.push_back({ m_codePoint, picture });
+        return picture;
+    }
+
+    std::string boxText() const
+    {
+        return "size=" + std::to_string(m_box->first) + "x" + std::to_string(m_box->second);
+    }
+
+    // A whole number at pos, with a minus sign where `sign` allows it; nothing (and pos
+    // unmoved) when no digit follows.
+    std::optional<long> number(std::size_t &pos, bool sign) const
+    {
+        const std::string_view text = m_line;
+        const std::size_t start = pos;
+        if (sign && pos < text.size() && text[pos] == '-')
+            ++pos;
+        const std::size_t digitsAt = pos;
+        long value = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+            // Past the bound the exact value no longer matters, only that it is too big.
+            value = std::min(value * 10 + (text[pos] - '0'), 1000000000L);
+            ++pos;
+        }
+        if (pos == digitsAt) {
+            pos = start;
+            return std::nullopt;
+        }
+        return text[start] == '-' ? -value : value;
+    }
+
+    // "left=N top=N advance=N" and "size=WxH" after the character, in any order.
+    struct GlyphFields
+    {
+        std::optional<GlyphMetrics> metrics;
+        std::optional<std::pair<int, int>> box;
+    };
+    GlyphFields readFields(std::size_t &pos) const
+    {
+        const std::string_view text = m_line;
+        static constexpr std::string_view Keys[] = { "left", "top", "advance", "size" };
+        std::optional<long> values[3];
+        std::size_t keyAt[4] = {};
+        bool seen[4] = {};
+        GlyphFields fields;
+        while (pos < text.size()) {
+            std::size_t k = 0;
+            while (k < 4 && !text.substr(pos).starts_with(std::string(Keys[k]) + "="))
+                ++k;
+            if (k == 4)
+                break;
+            if (seen[k])
+                fail(pos, std::string(Keys[k]) + "= comes twice in the glyph header");
+            seen[k] = true;
+            keyAt[k] = pos;
+            pos += Keys[k].size() + 1;
+            const std::size_t valueAt = pos;
+            if (k < 3) {
+                const std::optional<long> value = number(pos, true);
+                if (!value)
+                    fail(pos,
+                         "expected a whole number after " + std::string(Keys[k]) + "=, found "
+                                 + describeCharacter(text, pos));
+                if (*value < -MaxMetric - 1 || *value > MaxMetric)
+                    fail(valueAt,
+                         std::string(Keys[k]) + "="
+                                 + std::string(text.substr(valueAt, pos - valueAt)) + " is outside "
+                                 + std::to_string(-MaxMetric - 1) + ".."
+                                 + std::to_string(MaxMetric));
+                values[k] = value;
+            } else {
+                const std::optional<long> width = number(pos, false);
+                const bool by = width && pos < text.size() && text[pos] == 'x';
+                const std::optional<long> height = by ? (++pos, number(pos, false)) : std::nullopt;
+                if (!height)
+                    fail(pos,
+                         "expected the width, 'x' and the height after size=, such as size=3x0, "
+                         "found " + describeCharacter(text, pos));
+                if (*width > GlyphMaxSize || *height > GlyphMaxSize)
+                    fail(valueAt,
+                         "size=" + std::string(text.substr(valueAt, pos - valueAt))
+                                 + " is larger than a glyph can be, " + MaxSizeText + "x"
+                                 + MaxSizeText);
+                fields.box = std::pair(int(*width), int(*height));
+            }
+            if (pos < text.size() && text[pos] != ' ' && text[pos] != '\t')
+                fail(pos,
+                     "expected a blank after " + std::string(Keys[k]) + "=, found "
+                             + describeCharacter(text, pos));
+            while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+                ++pos;
+        }
+        const int given = int(seen[0]) + int(seen[1]) + int(seen[2]);
+        if (given > 0 && given < 3) {
+            std::string missing;
+            for (std::size_t k = 0; k < 3; ++k)
+                if (!seen[k])
+                    missing += (missing.empty() ? "" : " and ") + std::string(Keys[k]) + "=";
+            fail(keyAt[seen[0]           ? 0
+                               : seen[1] ? 1
+                                         : 2],
+                 "the glyph header lacks " + missing
+                         + "; a glyph of its own size gives its place and advance, such as "
+                         + std::string(MetricsExample));
+        }
+        if (given == 3)
+            fields.metrics = GlyphMetrics { int(*values[0]), int(*values[1]), int(*values[2]) };
+        return fields;
+    }
+
+    // "line-height N", once, before the first glyph.
+    void readLineHeight()
+    {
+        const std::string_view text = m_line;
+        if (m_open || !m_glyphs.empty())
+            fail(0, "the line height belongs before the first glyph, where it holds for all");
+        if (m_lineHeight)
+            fail(0,
+                 "the line height comes twice, here and at line "
+                         + std::to_string(m_lineHeightLine));
+        std::size_t pos = LineHeightKey.size();
+        if (pos >= text.size() || text[pos] != ' ')
+            fail(pos,
+                 "expected a blank after 'line-height', found " + describeCharacter(text, pos));
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        const std::size_t valueAt = pos;
+        const std::optional<long> value = number(pos, false);
+        if (!value)
+            fail(pos, "expected the line height in rows, found " + describeCharacter(text, pos));
+        if (*value > MaxMetric)
+            fail(valueAt,
+                 "the line height " + std::string(text.substr(valueAt, pos - valueAt))
+                         + " is outside 0.." + std::to_string(MaxMetric));
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos < text.size())
+            fail(pos, "unexpected " + describeCharacter(text, pos) + " after the line height");
+        m_lineHeight = int(*value);
+        m_lineHeightLine = m_number;
     }
 
     GlyphList m_glyphs;
+    std::optional<int> m_lineHeight;
+    std::size_t m_lineHeightLine = 0;
+    bool m_proportional = false; // the glyphs give their metrics (as the first one does)
     std::unordered_map<char32_t, std::size_t> m_seen;
     int m_cellWidth = 0;
     int m_cellHeight = 0;
@@ -267,7 +461,11 @@ private:
     char32_t m_codePoint = 0;
     std::size_t m_headerLine = 0;
     std::string m_headerText;
-    std::array<std::uint16_t, Picture::MaxSize> m_rows {};
+    std::optional<GlyphMetrics> m_metrics;
+    std::optional<std::pair<int, int>> m_box; // size=WxH
+    // Bit c % 64 of word c / 64 is column c.
+    using RowBits = std::array<std::uint64_t, (GlyphMaxSize + 63) / 64>;
+    std::vector<RowBits> m_rows;
     int m_height = 0;
     int m_width = 0;
     int m_pendingEmpty = 0;
@@ -296,10 +494,10 @@ bool looksLikeSheet(std::string_view text)
     text.remove_prefix(byteOrderMarkLength(text));
     while (!text.empty() && (text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
-    return text.starts_with("---");
+    return text.starts_with("---") || text.starts_with(LineHeightKey);
 }
 
-GlyphList readSheet(ByteSource &source, std::size_t limit)
+Font readFontSheet(ByteSource &source, std::size_t limit)
 {
     SheetParser parser;
     std::string pending; // the start of a line whose end is still to come
@@ -348,20 +546,48 @@ GlyphList readSheet(ByteSource &source, std::size_t limit)
     return parser.finish(std::max<std::size_t>(lineNumber, 1));
 }
 
-GlyphList readSheet(std::string_view text)
+Font readFontSheet(std::string_view text)
 {
     TextSource source(text);
-    return readSheet(source, text.size());
+    return readFontSheet(source, text.size());
+}
+
+GlyphList readSheet(ByteSource &source, std::size_t limit)
+{
+    return readFontSheet(source, limit).glyphs;
+}
+
+GlyphList readSheet(std::string_view text)
+{
+    return readFontSheet(text).glyphs;
+}
+
+std::string writeFontSheet(const Font &font)
+{
+    std::string text;
+    if (font.lineHeight)
+        text += std::string(LineHeightKey) + " " + std::to_string(*font.lineHeight) + "\n";
+    for (const Glyph &glyph : font.glyphs) {
+        text += "--- " + glyphLabel(glyph.codePoint);
+        if (const auto &m = glyph.metrics) {
+            text += " left=" + std::to_string(m->left) + " top=" + std::to_string(m->top)
+                    + " advance=" + std::to_string(m->advance);
+            const Picture &picture = glyph.picture;
+            // Rows show the size, except where there are none or they are empty.
+            if ((picture.width() == 0) != (picture.height() == 0))
+                text += " size=" + std::to_string(picture.width()) + "x"
+                        + std::to_string(picture.height());
+        }
+        text += "\n";
+        if (glyph.picture.width() > 0)
+            text += asciiArt(glyph.picture);
+    }
+    return text;
 }
 
 std::string writeSheet(const GlyphList &glyphs)
 {
-    std::string text;
-    for (const Glyph &glyph : glyphs) {
-        text += "--- " + glyphLabel(glyph.codePoint) + "\n";
-        text += asciiArt(glyph.picture);
-    }
-    return text;
+    return writeFontSheet({ glyphs, std::nullopt });
 }
 
 std::string codePointText(char32_t codePoint)

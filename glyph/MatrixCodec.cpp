@@ -184,9 +184,9 @@ int headerSize(std::string_view text, std::size_t offset, const char *name, std:
     const auto where = [&] {
         return describePosition(text, offset) + ": ";
     };
-    if (value < 1 || value > Picture::MaxSize)
+    if (value < 1 || value > PackingMaxSize)
         throw InputError(where() + "the header's " + name + " " + std::to_string(value)
-                         + " is outside 1.." + std::to_string(Picture::MaxSize));
+                         + " is outside 1.." + std::to_string(PackingMaxSize));
     if (option && *option != value)
         throw InputError(where() + "the header's " + name + " is " + std::to_string(value)
                          + ", but --" + name + " is " + std::to_string(*option));
@@ -202,6 +202,10 @@ bool isPackingMode(std::int64_t mode)
 
 std::string encodeMatrix(const Picture &picture, int mode)
 {
+    if (picture.width() > PackingMaxSize || picture.height() > PackingMaxSize)
+        throw InputError("the picture is " + sizeText(picture.width(), picture.height())
+                         + " pixels, larger than the " + sizeText(PackingMaxSize, PackingMaxSize)
+                         + " the packing modes take");
     TPixelMatrix matrix;
     NoMatrixView view;
     matrix.Create_Matrix(std::to_string(picture.width()), std::to_string(picture.height()), view);
@@ -256,8 +260,8 @@ Picture decodeMatrixArray(std::string_view text, const ParsedArray &array, int m
 Picture decodeMatrixElements(std::string_view text, const ParsedArray &array, int mode, int width,
                              int height)
 {
-    if (!isPackingMode(mode) || width < 1 || width > Picture::MaxSize || height < 1
-        || height > Picture::MaxSize)
+    if (!isPackingMode(mode) || width < 1 || width > PackingMaxSize || height < 1
+        || height > PackingMaxSize)
         throw std::invalid_argument("decodeMatrixElements: mode " + std::to_string(mode) + ", size "
                                     + sizeText(width, height));
     const auto expected = std::size_t(Mass_Element_Count(width, height, mode));

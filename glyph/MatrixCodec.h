@@ -17,7 +17,8 @@ struct ParsedArray;
 bool isPackingMode(std::int64_t mode);
 
 // Rasterim's array text for the picture in a packing mode 0..4, built by the matrix core
-// exactly as the window builds it (no newline).
+// exactly as the window builds it (no newline). Throws InputError for a picture larger
+// than PackingMaxSize either way.
 std::string encodeMatrix(const Picture &picture, int mode);
 
 // The element values of encodeMatrix's text, in order: what a table row holds.
@@ -34,7 +35,7 @@ Picture decodeMatrix(std::string_view text, int mode, std::optional<int> width,
 Picture decodeMatrixArray(std::string_view text, const ParsedArray &array, int mode,
                           std::optional<int> width, std::optional<int> height);
 
-// Decodes an array already read, for a size of 1..16 each way and a mode 0..4, whatever
+// Decodes an array already read, for a size of 1..PackingMaxSize each way and a mode 0..4, whatever
 // its header says: the element count and every element's bits are checked. `text` is
 // what `array` was read from, for the positions in messages. Throws InputError.
 Picture decodeMatrixElements(std::string_view text, const ParsedArray &array, int mode, int width,

@@ -49,6 +49,27 @@ TEST(MatrixCodec, EncodesAsTheCoreDoes)
     EXPECT_EQ(encodeMatrix(readPicture(Wide12x2), 1), "Simb_H_12x2  - {0x08, 0x01, 0x00, 0x88}");
 }
 
+// Pictures can be larger than any packing mode takes; the modes refuse them whole rather
+// than pack a part.
+TEST(MatrixCodec, RefusesPicturesLargerThanThePackingModesTake)
+{
+    const std::pair<int, int> sizes[] = { { 17, 1 }, { 1, 17 }, { 255, 255 } };
+    for (const auto &[width, height] : sizes) {
+        for (int mode = 0; mode < PackingModeCount; ++mode) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " mode "
+                         + std::to_string(mode));
+            try {
+                encodeMatrix(Picture(width, height), mode);
+                ADD_FAILURE() << "encoded";
+            } catch (const InputError &error) {
+                EXPECT_EQ(error.what(),
+                          "the picture is " + std::to_string(width) + "x" + std::to_string(height)
+                                  + " pixels, larger than the 16x16 the packing modes take");
+            }
+        }
+    }
+}
+
 TEST(MatrixCodec, DecodesEveryEncodedPictureBackForEveryModeAndSize)
 {
     std::mt19937 random(20240601);

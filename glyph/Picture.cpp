@@ -12,7 +12,7 @@ namespace rastercode {
 
 namespace {
 
-const std::string SizeLimitText = std::to_string(Picture::MaxSize);
+const std::string SizeLimitText = std::to_string(Picture::MaxSide);
 
 [[noreturn]] void fail(std::string_view text, std::size_t offset, const std::string &what)
 {
@@ -27,10 +27,10 @@ struct ArtLayout
 };
 
 // Empty lines at the end (a final line feed, blank lines an editor leaves) add no rows;
-// an empty line between rows is a row of clear pixels.
+// an empty line between rows is a row of clear pixels. A row past the bound either way
+// ends the reading there, before the rest of the text is looked at.
 Picture readAsciiArt(std::string_view text, std::size_t pos, ArtLayout *layout = nullptr)
 {
-    std::array<std::uint16_t, Picture::MaxSize> rows {};
     std::vector<std::size_t> rowStart;
     std::vector<int> rowWidth;
     int width = 0;
@@ -50,7 +50,7 @@ Picture readAsciiArt(std::string_view text, std::size_t pos, ArtLayout *layout =
         }
         pendingEmpty.push_back(pos);
         for (const std::size_t start : pendingEmpty) {
-            if (height == Picture::MaxSize)
+            if (height == Picture::MaxSide)
                 fail(text, start, "the picture is taller than " + SizeLimitText + " rows");
             rowStart.push_back(start);
             rowWidth.push_back(0);
@@ -65,10 +65,8 @@ Picture readAsciiArt(std::string_view text, std::size_t pos, ArtLayout *layout =
                 fail(text, i,
                      "unexpected " + describeCharacter(text, i) + " in the picture; "
                              + std::string(PixelCharacters));
-            if (column == Picture::MaxSize)
+            if (column == Picture::MaxSide)
                 fail(text, i, "the picture is wider than " + SizeLimitText + " pixels");
-            if (*on)
-                rows[row] |= std::uint16_t(1u << column);
         }
         rowWidth[row] = column;
         width = std::max(width, column);
@@ -77,10 +75,14 @@ Picture readAsciiArt(std::string_view text, std::size_t pos, ArtLayout *layout =
     if (width == 0)
         throw InputError("the picture is empty: it has no pixel, set or clear");
 
+    // Every character was checked above; the rows are read again into the picture.
     Picture picture(width, height);
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            picture.setPixel(column, row, (rows[std::size_t(row)] >> column) & 1);
+    for (int row = 0; row < height; ++row) {
+        const std::size_t start = rowStart[std::size_t(row)];
+        for (int column = 0; column < rowWidth[std::size_t(row)]; ++column)
+            if (*pixelOf(text[start + std::size_t(column)]))
+                picture.setPixel(column, row, true);
+    }
     if (layout) {
         layout->rowStart = std::move(rowStart);
         layout->rowWidth = std::move(rowWidth);
@@ -161,7 +163,7 @@ private:
             value = std::min(value * 10 + (m_text[m_pos] - '0'), 1000000L);
             ++m_pos;
         }
-        if (value < 1 || value > Picture::MaxSize)
+        if (value < 1 || value > Picture::MaxSide)
             fail(m_text, start,
                  std::string("the PBM ") + what + " "
                          + std::string(
@@ -229,31 +231,17 @@ private:
 
 Picture::Picture(int width, int height) : m_width(width), m_height(height)
 {
-    if (width < 0 || width > MaxSize || height < 0 || height > MaxSize)
+    if (width < 0 || width > MaxSide || height < 0 || height > MaxSide)
         throw std::out_of_range("picture size " + std::to_string(width) + "x"
                                 + std::to_string(height));
+    const std::size_t bits = std::size_t(width) * std::size_t(height);
+    if (bits > InlineWords * 64)
+        m_heap.assign((bits + 63) / 64, 0);
 }
 
-void Picture::check(int column, int row) const
+void Picture::outside(int column, int row)
 {
-    if (column < 0 || column >= m_width || row < 0 || row >= m_height)
-        throw std::out_of_range("pixel " + std::to_string(column) + "," + std::to_string(row));
-}
-
-bool Picture::pixel(int column, int row) const
-{
-    check(column, row);
-    return (m_rows[std::size_t(row)] >> column) & 1;
-}
-
-void Picture::setPixel(int column, int row, bool on)
-{
-    check(column, row);
-    const auto bit = std::uint16_t(1u << column);
-    if (on)
-        m_rows[std::size_t(row)] |= bit;
-    else
-        m_rows[std::size_t(row)] &= std::uint16_t(~bit);
+    throw std::out_of_range("pixel " + std::to_string(column) + "," + std::to_string(row));
 }
 
 Picture readPictureOfSize(std::string_view text, int width, int height, const std::string &what)

@@ -77,16 +77,19 @@ TEST(Picture, RefusesBadPicturesNamingWhere)
           "line 1, column 3: unexpected byte 0xFF in the picture; a set pixel is '#', 'X', 'x' or "
           "'1', "
           "a clear one '.', '0' or a blank" },
-        { "17 wide", "#\n" + std::string(17, '.') + "\n",
-          "line 2, column 17: the picture is wider than 16 pixels" },
-        { "17 high", "#" + std::string(16, '\n') + "#",
-          "line 17, column 1: the picture is taller than 16 rows" },
+        { "4097 wide", "#\n" + std::string(4097, '.') + "\n",
+          "line 2, column 4097: the picture is wider than 4096 pixels" },
+        { "4097 high", "#" + std::string(4096, '\n') + "#",
+          "line 4097, column 1: the picture is taller than 4096 rows" },
+        { "4097 high, refused before a bad character further on", std::string(4097, '\n') + "#\n?",
+          "line 4097, column 1: the picture is taller than 4096 rows" },
         { "greyscale PGM", "P5\n1 1\n255\n\x01",
           "this is a P5 file; pictures are read as ASCII art or PBM (P1 or P4)" },
-        { "PBM width 0", "P1\n0 1\n", "line 2, column 1: the PBM width 0 is outside 1..16" },
-        { "PBM height 17", "P1 1 17\n", "line 1, column 6: the PBM height 17 is outside 1..16" },
+        { "PBM width 0", "P1\n0 1\n", "line 2, column 1: the PBM width 0 is outside 1..4096" },
+        { "PBM height 4097", "P1 1 4097\n",
+          "line 1, column 6: the PBM height 4097 is outside 1..4096" },
         { "PBM huge width", "P4 99999999999999999999 1\n",
-          "line 1, column 4: the PBM width 999999999999 is outside 1..16" },
+          "line 1, column 4: the PBM width 999999999999 is outside 1..4096" },
         { "PBM without size", "P1\n",
           "line 2, column 1: expected the PBM width, found the end of the input" },
         { "PBM magic run on", "P1x",
@@ -143,7 +146,67 @@ TEST(Picture, PixelsOutsideThePictureAreProgrammingErrors)
     Picture picture(2, 2);
     EXPECT_THROW(picture.pixel(2, 0), std::out_of_range);
     EXPECT_THROW(picture.setPixel(0, -1, true), std::out_of_range);
-    EXPECT_THROW(Picture(17, 1), std::out_of_range);
+    EXPECT_THROW(Picture(4097, 1), std::out_of_range);
+    EXPECT_THROW(Picture(1, -1), std::out_of_range);
+}
+
+// Small pictures keep their pixels in the picture, larger ones on the heap; both ways a
+// pixel is one bit, and a row's last pixel must not run into the next row's first.
+TEST(Picture, EveryPixelIsItsOwnAtAnySize)
+{
+    const std::pair<int, int> sizes[] = { { 1, 1 },   { 16, 16 },   { 64, 4 },   { 17, 16 },
+                                          { 37, 23 }, { 255, 255 }, { 4096, 1 }, { 1, 4096 } };
+    for (const auto &[width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Picture picture(width, height);
+        // A pattern that differs between neighbours in a row and in a column.
+        const auto on = [](int column, int row) {
+            return (column * 7 + row * 3) % 5 < 2;
+        };
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                picture.setPixel(column, row, on(column, row));
+        int wrong = 0;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                wrong += picture.pixel(column, row) != on(column, row);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(readPicture(asciiArt(picture)), picture);
+        EXPECT_THROW(picture.pixel(width, height - 1), std::out_of_range);
+        EXPECT_THROW(picture.pixel(width - 1, height), std::out_of_range);
+    }
+}
+
+TEST(Picture, EqualityComparesSizeAndPixels)
+{
+    Picture a(40, 40);
+    Picture b(40, 40);
+    EXPECT_EQ(a, b);
+    b.setPixel(39, 39, true);
+    EXPECT_NE(a, b);
+    b.setPixel(39, 39, false);
+    EXPECT_EQ(a, b);
+    // The same bits in another shape are another picture.
+    EXPECT_NE(Picture(2, 8), Picture(8, 2));
+    EXPECT_NE(Picture(80, 20), Picture(20, 80));
+    Picture copy = b;
+    copy.setPixel(0, 0, true);
+    EXPECT_FALSE(b.pixel(0, 0)) << "a copy shares no pixels with its original";
+}
+
+TEST(Picture, ReadsTheLargestPictureFromPbm)
+{
+    std::string raw = "P4 4096 4096\n";
+    raw += std::string(std::size_t(512) * 4096, '\0');
+    raw[raw.size() - 1] = '\x01'; // the bottom right pixel
+    raw[13] = '\x80'; // the top left one
+    const Picture picture = readPicture(raw);
+    ASSERT_EQ(picture.width(), 4096);
+    ASSERT_EQ(picture.height(), 4096);
+    EXPECT_TRUE(picture.pixel(0, 0));
+    EXPECT_TRUE(picture.pixel(4095, 4095));
+    EXPECT_FALSE(picture.pixel(4094, 4095));
+    EXPECT_FALSE(picture.pixel(1, 0));
 }
 
 } // namespace

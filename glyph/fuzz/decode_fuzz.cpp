@@ -3,8 +3,11 @@
 // reports, a finding is any text that decodes but does not come back through the
 // encoder: what decodes must be exactly what the encoder writes for that picture.
 #include "ArrayReader.h"
+#include "BitmapLayout.h"
+#include "GfxFont.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
+#include "ImageInput.h"
 #include "InputError.h"
 #include "MatrixCodec.h"
 #include "Picture.h"
@@ -84,8 +87,8 @@ void fuzzMatrix(std::string_view text)
                 = attempt([&] { return decodeMatrix(text, mode, std::nullopt, std::nullopt); }))
                 checkMatrix(values, mode, *picture);
         }
-        for (int width = 1; width <= Picture::MaxSize; ++width) {
-            for (int height = 1; height <= Picture::MaxSize; ++height) {
+        for (int width = 1; width <= PackingMaxSize; ++width) {
+            for (int height = 1; height <= PackingMaxSize; ++height) {
                 if (std::size_t(Mass_Element_Count(width, height, mode)) != values.size())
                     continue;
                 if (const auto picture = attempt(
@@ -114,7 +117,8 @@ void fuzzPicture(std::string_view text)
     const Picture &picture = *read;
     if (readPicture(asciiArt(picture)) != picture || readPicture(plainPbm(picture)) != picture)
         finding("a picture does not read back from its own output");
-    for (int mode = 0; mode < PackingModeCount; ++mode)
+    const bool packable = picture.width() <= PackingMaxSize && picture.height() <= PackingMaxSize;
+    for (int mode = 0; packable && mode < PackingModeCount; ++mode)
         if (decodeMatrix(encodeMatrix(picture, mode), mode, std::nullopt, std::nullopt) != picture)
             finding("picture does not come back through " + describe(mode, picture));
     if (picture.width() == SymbolWidth && picture.height() == SymbolHeight
@@ -122,18 +126,58 @@ void fuzzPicture(std::string_view text)
         finding("symbol picture does not come back through the symbol codec");
 }
 
+// Any picture the image reader takes, in any format, must come back through a raw PBM.
+void fuzzImage(std::string_view text)
+{
+    const auto read = attempt([&] { return readImage(text); });
+    if (read && readImage(rawPbm(*read)) != *read)
+        finding("a picture does not come back through a raw PBM");
+}
+
+// A GFX font that reads must write back to a header that reads to the same font; a
+// bitmap that reads must come back through every format of its layout.
+void fuzzFontsAndBitmaps(std::string_view text)
+{
+    try {
+        const GfxFontText read = readGfxFont(text);
+        if (readGfxFont(writeGfxFont(read.font, "f")).font != read.font)
+            finding("a GFX font does not come back through its header");
+    } catch (const InputError &) {
+    }
+    for (const BitmapLayout layout :
+         { BitmapLayout::RowsMsb, BitmapLayout::RowsLsb, BitmapLayout::Pages }) {
+        std::optional<Picture> picture;
+        try {
+            picture = readBitmap(text, { layout, {}, {} });
+        } catch (const InputError &) {
+            continue;
+        } catch (const UsageError &) {
+            continue; // no size in the text
+        }
+        for (const BitmapFormat format :
+             { BitmapFormat::C, BitmapFormat::Arduino, BitmapFormat::Python })
+            if (readBitmap(writeBitmap(*picture, { format, layout, "b" }), {}) != *picture)
+                finding("a bitmap does not come back through its header");
+    }
+}
+
 // A sheet that reads must write back to the same glyphs, and through every table format
 // and mode come back unchanged.
 void fuzzSheet(std::string_view text)
 {
-    GlyphList glyphs;
+    Font font;
     try {
-        glyphs = readSheet(text);
+        font = readFontSheet(text);
     } catch (const InputError &) {
         return;
     }
-    if (readSheet(writeSheet(glyphs)) != glyphs)
+    if (readFontSheet(writeFontSheet(font)) != font)
         finding("a sheet does not read back from its own output");
+    // Only the glyphs of one cell within the packing bound go into the tables.
+    const GlyphList &glyphs = font.glyphs;
+    const Picture &cell = glyphs.front().picture;
+    if (glyphs.front().metrics || cell.width() > PackingMaxSize || cell.height() > PackingMaxSize)
+        return;
     for (int mode = 0; mode < PackingModeCount; ++mode)
         for (const FontFormat format : { FontFormat::Rasterim, FontFormat::C })
             if (readFont(writeFont(glyphs, { .format = format, .mode = mode }), mode, std::nullopt,
@@ -179,6 +223,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzMatrix(text);
     fuzzSymbol(text);
     fuzzPicture(text);
+    fuzzImage(text);
+    fuzzFontsAndBitmaps(text);
     fuzzSheet(text);
     fuzzTables(text);
     return 0;
