@@ -341,12 +341,11 @@ FontArray readFontArray(std::string_view text, std::string_view name)
 
         FontArray array;
         array.name = std::string(declared);
-        std::size_t initialiserEnd = part.begin;
+        const std::size_t initialiserStart = part.begin;
         if (part.kind == TokenKind::String) {
             while (part.kind == TokenKind::String) {
                 if (wanted)
                     appendLiteral(text, part, array.bytes);
-                initialiserEnd = part.end;
                 part = lexer.next();
             }
             if (wanted && (!length || array.bytes.size() < *length))
@@ -363,7 +362,6 @@ FontArray readFontArray(std::string_view text, std::string_view name)
                 else if (isPunctuation(text, part, '}'))
                     --depth;
             }
-            initialiserEnd = part.end;
             if (wanted) {
                 const ParsedArray values
                         = readArray(text.substr(0, part.end), initialiser, MaxFontSourceBytes);
@@ -386,7 +384,7 @@ FontArray readFontArray(std::string_view text, std::string_view name)
         }
         if (length) {
             if (array.bytes.size() > *length)
-                fail(text, initialiserEnd,
+                fail(text, initialiserStart,
                      "the initialiser of " + array.name + " holds "
                              + std::to_string(array.bytes.size()) + " bytes, more than its length "
                              + std::to_string(*length));

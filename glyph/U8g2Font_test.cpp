@@ -279,6 +279,22 @@ TEST(U8g2Font, TheWorkedFontComesOutByteForByte)
     EXPECT_EQ(readFontArray(source).bytes, WorkedBytes);
 }
 
+TEST(U8g2Font, ARunAsLongAsItsFieldHoldsIsNotSplit)
+{
+    // "#...#": runs (0, 1) and (3, 1). With 2-bit fields a run of 3 zeros fits as it is,
+    // so the pair (2, 2) gives the smallest record, worked out by hand from the rules:
+    // w=5 (3 bits) h=1 (1) x=0 (1) y=0 (1) dx=5 (4), then 00 10, 0, 11 10, 0.
+    Font font;
+    font.glyphs.emplace_back(U'I', art("#...#\n"), GlyphMetrics { 0, 1, 5 });
+    const Bytes expectedBytes = {
+        0x01, 0x00, 0x02, 0x02, 0x03, 0x01, 0x01, 0x01, 0x04, 0x05, 0x01, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, // header
+        0x49, 0x05, 0x7D, 0x93, 0x03, // 'I'
+        0x00, 0x00, 0x00, 0x04, 0xFF, 0xFF, 0x00, 0x00,
+    };
+    EXPECT_EQ(encodeU8g2(font).bytes, expectedBytes);
+}
+
 TEST(U8g2Font, TheWorkedFontDecodesToItsGlyphs)
 {
     const U8g2Decoding decoded = decodeU8g2(WorkedBytes);
