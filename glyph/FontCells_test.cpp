@@ -20,12 +20,13 @@ TEST(FontCells, GlyphsKeepTheirPlacesOnOneBaselineAndPen)
     const FontCells cells = fontCells(font);
     EXPECT_EQ(cells.descent, 1);
     EXPECT_EQ(cells.penColumn, 1);
-    EXPECT_EQ(writeSheet(cells.glyphs), "--- ' ' U+0020\n"
-                                        ".....\n.....\n.....\n.....\n.....\n"
-                                        "--- 'A' U+0041\n"
-                                        "..#..\n.#.#.\n.###.\n.#.#.\n.....\n"
-                                        "--- 'j' U+006A\n"
-                                        ".....\n.#...\n.....\n.#...\n##...\n");
+    EXPECT_EQ(writeSheet(cells.glyphs),
+              "--- ' ' U+0020\n"
+              ".....\n.....\n.....\n.....\n.....\n"
+              "--- 'A' U+0041\n"
+              "..#..\n.#.#.\n.###.\n.#.#.\n.....\n"
+              "--- 'j' U+006A\n"
+              ".....\n.#...\n.....\n.#...\n##...\n");
 
     // Encoded again as fixed cells on that baseline, every glyph lights the same pixels.
     const U8g2Decoding again = decodeU8g2(
