@@ -159,14 +159,19 @@ public:
         const unsigned max0 = (1u << m_bits0) - 1;
         const unsigned max1 = (1u << m_bits1) - 1;
         for (auto [a, b] : runs.pairs) {
-            while (a > max0) {
-                emit(max0, 0);
-                a -= max0;
+            // While a run is longer than its field: (max0, 0) for the zeros, then (a, max1)
+            // and (0, max1) for the ones; what is left goes into the last pair.
+            if (a > max0) {
+                const unsigned times = (a - 1) / max0;
+                emit(max0, 0, times);
+                a -= times * max0;
             }
-            while (b > max1) {
+            if (b > max1) {
+                const unsigned times = (b - 1) / max1;
                 emit(a, max1);
+                emit(0, max1, times - 1);
                 a = 0;
-                b -= max1;
+                b -= times * max1;
             }
             if (a != 0 || b != 0)
                 emit(a, b);
@@ -176,6 +181,19 @@ public:
     }
 
 private:
+    // The pair `times` times over: after the first, each is a repeat bit.
+    void emit(unsigned a, unsigned b, unsigned times)
+    {
+        if (times == 0)
+            return;
+        emit(a, b);
+        if (m_writer) {
+            for (unsigned i = 1; i < times; ++i)
+                m_writer->put(1, 1);
+        }
+        m_count += times - 1;
+    }
+
     void emit(unsigned a, unsigned b)
     {
         if (!m_first && a == m_lastA && b == m_lastB) {
