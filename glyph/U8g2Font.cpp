@@ -490,29 +490,35 @@ U8g2Encoding encodeU8g2(const Font &font, const U8g2Options &options)
 
     // The run widths with the smallest total, the first on a tie; among them only pairs
     // under which every record stays below 255 bytes.
+    // Glyph by glyph, every pair at once: each glyph's runs are read while they are at hand.
+    constexpr int Pairs0 = 7, Pairs1 = 5; // 2..8 and 2..6
+    std::size_t totals[Pairs0][Pairs1] = {};
+    bool fits[Pairs0][Pairs1];
+    std::fill(&fits[0][0], &fits[0][0] + Pairs0 * Pairs1, true);
+    for (const Prepared &p : prepared) {
+        for (int i = 0; i < Pairs0; ++i) {
+            for (int j = 0; j < Pairs1; ++j) {
+                const std::size_t size = recordBytes(p, widths, i + 2, j + 2);
+                fits[i][j] = fits[i][j] && size <= MaxRecordBytes;
+                totals[i][j] += size;
+            }
+        }
+    }
     int best0 = 0, best1 = 0;
     std::size_t bestTotal = std::numeric_limits<std::size_t>::max();
     std::size_t overallTotal = std::numeric_limits<std::size_t>::max();
     int overall0 = 2, overall1 = 2;
-    std::vector<std::size_t> sizes(prepared.size());
-    for (int bits0 = 2; bits0 <= 8; ++bits0) {
-        for (int bits1 = 2; bits1 <= 6; ++bits1) {
-            std::size_t total = 0;
-            bool fits = true;
-            for (const Prepared &p : prepared) {
-                const std::size_t size = recordBytes(p, widths, bits0, bits1);
-                fits = fits && size <= MaxRecordBytes;
-                total += size;
+    for (int i = 0; i < Pairs0; ++i) {
+        for (int j = 0; j < Pairs1; ++j) {
+            if (totals[i][j] < overallTotal) {
+                overallTotal = totals[i][j];
+                overall0 = i + 2;
+                overall1 = j + 2;
             }
-            if (total < overallTotal) {
-                overallTotal = total;
-                overall0 = bits0;
-                overall1 = bits1;
-            }
-            if (fits && total < bestTotal) {
-                bestTotal = total;
-                best0 = bits0;
-                best1 = bits1;
+            if (fits[i][j] && totals[i][j] < bestTotal) {
+                bestTotal = totals[i][j];
+                best0 = i + 2;
+                best1 = j + 2;
             }
         }
     }
