@@ -404,6 +404,16 @@ char u8g2ModeLetter(int mode)
     return Letters[mode];
 }
 
+U8g2Ascents u8g2Ascents(const Font &font, std::optional<int> cellDescent)
+{
+    std::vector<GlyphBox> glyphs = glyphBoxes(font.glyphs, cellDescent);
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const GlyphBox &a, const GlyphBox &b) { return a.code < b.code; });
+    for (GlyphBox &glyph : glyphs)
+        glyph.trim();
+    return referenceAscents(glyphs);
+}
+
 U8g2Encoding encodeU8g2(const Font &font, const U8g2Options &options)
 {
     const int mode = options.mode;

@@ -27,11 +27,13 @@ namespace rastercode {
 // tight box of its set pixels (a blank one to 0 x 0); the field widths are the least that
 // hold every glyph's values; the run lengths are split and repeated by the same rules, and
 // the pair of run widths is the one of 2..8 x 2..6 with the smallest total (the first one
-// on a tie); header, index and records are laid out alike. So for the same glyphs the bytes
-// are the same, which the worked example of the format's description shows byte for byte,
-// and only where its converter fails (a glyph record of 255 bytes or more under its choice
-// of run widths) is another pair of widths taken here, the smallest under which every
-// record fits.
+// on a tie); header, index and records are laid out alike. So for the same glyphs (and the
+// same reference heights, see u8g2Ascents) the bytes are the same, and the size is the same
+// whatever the heights: the worked example of the format's description comes out byte for
+// byte, and the tests pin a run that exactly fills its field, worked out by hand from the
+// rules. Only where the converter fails (a glyph record of 255 bytes or more under its
+// choice of run widths) is another pair taken here: the smallest under which every record
+// fits.
 
 // The reference heights of the header, which the library's text placement reads
 // (setFontPosTop, setFontRefHeightExtendedText and the rest).
@@ -45,6 +47,14 @@ struct U8g2Ascents
     friend bool operator==(const U8g2Ascents &, const U8g2Ascents &) = default;
 };
 
+// The reference heights of a font's 'A', 'g', '(' and '1' as the converter takes them: the
+// top of 'A', else of '1'; the bottom of 'g'; the top and bottom of '(', else the top of 'A'
+// (else '1') and the bottom of 'g'; 0 for what the font lacks. The converter takes them from
+// the whole source font even when those characters are not written, so a font of digits
+// alone gets the heights of the letters: render the four characters on their own and pass
+// their heights as U8g2Options::ascents to do the same.
+U8g2Ascents u8g2Ascents(const Font &font, std::optional<int> cellDescent = {});
+
 struct U8g2Options
 {
     // Build mode: 0 proportional (names end in _t...), 1 common height (_h...), 2
@@ -55,8 +65,7 @@ struct U8g2Options
     // under the lowest set pixel of the first of 'A', 'H', U+0410 and U+0391 the font has
     // as a fixed cell with ink, else 0 (the cell stands on the baseline).
     std::optional<int> cellDescent {};
-    // The header's reference heights. Unset: from the glyphs 'A', 'g', '(' and '1' as the
-    // converter takes them (the top of 'A', else of '1'; the parenthesis, else 'A' and 'g').
+    // The header's reference heights. Unset: u8g2Ascents of the glyphs written.
     std::optional<U8g2Ascents> ascents {};
 };
 

@@ -399,6 +399,14 @@ TEST(U8g2Font, HeaderReferenceHeightsFollowTheConvertersChoices)
         const Bytes bytes = encodeU8g2(Font { c.glyphs, {} }).bytes;
         EXPECT_EQ(decodeU8g2(bytes).header.ascents, c.ascents) << writeSheet(c.glyphs);
     }
+    // A font of digits alone takes the letters' heights from a font that has them, as the
+    // converter takes them from its whole source font.
+    const Font letters { cases[0].glyphs, {} };
+    const Font digits { { glyph(U'1', 6, 6), glyph(U'2', 6, 6) }, {} };
+    const Bytes digitBytes = encodeU8g2(digits, { .ascents = u8g2Ascents(letters) }).bytes;
+    EXPECT_EQ(decodeU8g2(digitBytes).header.ascents, cases[0].ascents);
+    EXPECT_EQ(u8g2Ascents(digits), (U8g2Ascents { 6, 0, 6, 0 }));
+
     // Stated heights replace them.
     const U8g2Ascents stated { 9, -3, 10, -4 };
     const Bytes bytes = encodeU8g2(Font { cases[0].glyphs, {} }, { .ascents = stated }).bytes;
@@ -457,6 +465,56 @@ TEST(U8g2Font, UnicodeIndexHasOneEntryPer101GlyphsEndingIn0xFFFF)
         EXPECT_EQ(decoded.font.glyphs.size(), codes.size());
         EXPECT_EQ(encodeU8g2(decoded.font).bytes, bytes);
     }
+}
+
+// The font's Unicode index rebuilt with blocks of the given glyph counts (the last block
+// takes the rest), as fonts of other times and tools lay it out.
+Bytes withIndex(const Bytes &font, const std::vector<std::size_t> &blocks)
+{
+    const std::size_t table = 23 + word(font, 21);
+    const std::size_t oldEntries = word(font, table) / 4;
+    std::vector<std::size_t> starts; // of every Unicode record
+    for (std::size_t p = table + 4 * oldEntries; word(font, p) != 0; p += font.at(p + 2))
+        starts.push_back(p);
+    starts.push_back(font.size() - 2);
+    const std::size_t entries = blocks.size() + 1;
+    Bytes index;
+    std::size_t glyph = 0, previous = table + 4 * oldEntries;
+    for (std::size_t k = 0; k < entries; ++k) {
+        const std::size_t skip = k == 0 ? 4 * entries : starts[glyph] - previous;
+        previous = starts[glyph];
+        if (k < blocks.size())
+            glyph += blocks[k];
+        const unsigned code = k + 1 == entries ? 0xFFFF : word(font, starts[glyph - 1]);
+        for (const unsigned value : { unsigned(skip), code }) {
+            index.push_back(std::uint8_t(value >> 8));
+            index.push_back(std::uint8_t(value & 0xFF));
+        }
+    }
+    Bytes rebuilt(font.begin(), font.begin() + std::ptrdiff_t(table));
+    rebuilt.insert(rebuilt.end(), index.begin(), index.end());
+    rebuilt.insert(rebuilt.end(), font.begin() + std::ptrdiff_t(table + 4 * oldEntries),
+                   font.end());
+    return rebuilt;
+}
+
+TEST(U8g2Font, IndexesOfAnyEntryCountDecode)
+{
+    const Font font = patternedFont(codeRange(0x400, 200), 11, true);
+    const Bytes bytes = encodeU8g2(font).bytes;
+    // Two entries for 200 glyphs, as fonts of 2018 to 2021 have them; blocks of 50; one
+    // glyph a block.
+    const std::vector<std::vector<std::size_t>> layouts
+            = { { 101 }, { 50, 50, 50 }, std::vector<std::size_t>(199, 1), {} };
+    for (const auto &blocks : layouts) {
+        SCOPED_TRACE(std::to_string(blocks.size() + 1) + " entries");
+        const Bytes other = withIndex(bytes, blocks);
+        expectDrawsLike(other, font);
+        const U8g2Decoding decoded = decodeU8g2(other);
+        EXPECT_TRUE(decoded.unicodeIndex);
+        EXPECT_EQ(decoded.font, decodeU8g2(bytes).font);
+    }
+    EXPECT_EQ(withIndex(bytes, {}), bytes);
 }
 
 TEST(U8g2Font, CommonHeightMonospaceAndEightByEightModes)
