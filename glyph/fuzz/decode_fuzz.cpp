@@ -5,6 +5,7 @@
 #include "ArrayReader.h"
 #include "BitmapLayout.h"
 #include "GfxFont.h"
+#include "FontArray.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "ImageInput.h"
@@ -12,13 +13,17 @@
 #include "MatrixCodec.h"
 #include "Picture.h"
 #include "SymbolCodec.h"
+#include "U8g2Font.h"
+#include "U8x8Font.h"
 
 #include <MassText.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -215,6 +220,75 @@ void fuzzTables(std::string_view text)
     }
 }
 
+// A C array that reads must write back to the same bytes (C adds the literal's NUL where
+// the last byte is not 0).
+void fuzzFontArray(std::string_view text)
+{
+    FontArray array;
+    try {
+        array = readFontArray(text);
+    } catch (const InputError &) {
+        return;
+    }
+    std::vector<std::uint8_t> expected = array.bytes;
+    if (expected.back() != 0)
+        expected.push_back(0);
+    if (readFontArray(writeFontArray(array.bytes, { .name = "f" })).bytes != expected)
+        finding("a font array does not read back from its own source");
+}
+
+// A u8g2 font that decodes must encode, and its encoding decode to the same glyphs drawn
+// the same way: encoding that again gives the very same bytes.
+void checkU8g2(const U8g2Decoding &decoded)
+{
+    if (decoded.font.glyphs.empty())
+        return;
+    try {
+        const std::vector<std::uint8_t> once = encodeU8g2(decoded.font).bytes;
+        const U8g2Decoding again = decodeU8g2(once);
+        if (again.font.glyphs.size() != decoded.font.glyphs.size())
+            finding("a decoded u8g2 font loses glyphs through the encoder");
+        if (encodeU8g2(again.font).bytes != once)
+            finding("a u8g2 font does not come back through the encoder");
+    } catch (const InputError &error) {
+        finding(std::string("a decoded u8g2 font does not encode: ") + error.what());
+    }
+}
+
+void fuzzU8g2(std::string_view text)
+{
+    const auto *data = reinterpret_cast<const std::uint8_t *>(text.data());
+    try {
+        checkU8g2(decodeU8g2(std::span(data, text.size())));
+    } catch (const InputError &) {
+    }
+    try {
+        checkU8g2(readU8g2(text));
+    } catch (const InputError &) {
+    }
+}
+
+// A u8x8 font that decodes encodes to its own bytes (the four-byte header) or at least to
+// the same glyphs.
+void fuzzU8x8(std::string_view text)
+{
+    const auto *data = reinterpret_cast<const std::uint8_t *>(text.data());
+    for (const bool raw : { true, false }) {
+        U8x8Decoding decoded;
+        try {
+            decoded = raw ? decodeU8x8(std::span(data, text.size())) : readU8x8(text);
+        } catch (const InputError &) {
+            continue;
+        }
+        const std::vector<std::uint8_t> bytes = encodeU8x8(decoded.font).bytes;
+        if (decodeU8x8(bytes).font != decoded.font)
+            finding("a u8x8 font does not come back through the encoder");
+        if (raw && decoded.fourByteHeader
+            && !std::equal(bytes.begin(), bytes.end(), data, data + bytes.size()))
+            finding("a u8x8 font encodes to other bytes");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -227,5 +301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzFontsAndBitmaps(text);
     fuzzSheet(text);
     fuzzTables(text);
+    fuzzFontArray(text);
+    fuzzU8g2(text);
+    fuzzU8x8(text);
     return 0;
 }

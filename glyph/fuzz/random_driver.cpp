@@ -70,6 +70,13 @@ constexpr std::string_view Tokens[] = {
     "P4",
     "\xEF\xBB\xBF",
     "\xFF",
+    "U8G2_FONT_SECTION(\"f\") = ",
+    "\"",
+    "\\0",
+    "\\377",
+    "\\x",
+    "[52]",
+    "\x01",
 };
 
 using Random = std::mt19937_64;
