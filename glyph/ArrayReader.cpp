@@ -4,6 +4,8 @@
 #include "InputError.h"
 #include "SourceText.h"
 
+#include <HexDigits.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -50,22 +52,6 @@ bool isIdentifierStart(char c)
 bool isIdentifierCharacter(char c)
 {
     return isIdentifierStart(c) || isDigit(c);
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int digitValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
 }
 
 // u or U before or after l, L, ll or LL, each part optional.
@@ -121,29 +107,11 @@ private:
 
     [[noreturn]] void failAt(std::size_t offset, const std::string &what) const
     {
-        throw InputError(describePosition(m_text, offset) + ": " + what);
+        throw InputError::at(m_text, offset, what);
     }
     [[noreturn]] void fail(const std::string &what) const { failAt(m_pos, what); }
 
-    // Blanks, line ends and both kinds of C comment.
-    void skipSpace()
-    {
-        while (!atEnd()) {
-            if (isSpace(current())) {
-                ++m_pos;
-            } else if (lookingAt("//")) {
-                const std::size_t end = m_text.find('\n', m_pos);
-                m_pos = end == std::string_view::npos ? m_text.size() : end;
-            } else if (lookingAt("/*")) {
-                const std::size_t end = m_text.find("*/", m_pos + 2);
-                if (end == std::string_view::npos)
-                    fail("this comment is never closed with '*/'");
-                m_pos = end + 2;
-            } else {
-                break;
-            }
-        }
-    }
+    void skipSpace() { m_pos = skipBlanksAndComments(m_text, m_pos); }
 
     // Reads a decimal size with an optional minus sign; false when there is none.
     bool readSize(std::int64_t &value)
@@ -311,8 +279,8 @@ private:
         // Decimal digits of a binary or octal constant are still part of it (a wrong digit,
         // not a suffix); hex digits are letters too.
         while (i < literal.size()
-               && (isDigit(literal[i]) || (base == 16 && digitValue(literal[i]) < 16))) {
-            const int digit = digitValue(literal[i]);
+               && (isDigit(literal[i]) || (base == 16 && Hex_Digit_Value(literal[i]) >= 0))) {
+            const int digit = Hex_Digit_Value(literal[i]);
             if (digit >= base)
                 failAt(offset,
                        quoted(literal) + " is not a valid integer constant: '"
