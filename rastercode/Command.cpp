@@ -25,7 +25,8 @@ Commands:
   encode --mode N [FILE]           picture to Rasterim's array text
   decode --mode N [--width W --height H] [--pbm] [FILE]
                                    Rasterim's array text or a C array to picture
-  symbol encode [FILE]             5x8 picture to Pixlet's array text, or a sheet
+  symbol encode [--format F] [FILE]
+                                   5x8 picture to Pixlet's array text, or a sheet
                                    of up to 8 glyphs to an HD44780 bank
   symbol decode [--pbm] [FILE]     8 row values to 5x8 picture, or a bank to a sheet
   font encode --mode N [--format F] [SHEET]
@@ -46,7 +47,8 @@ FILE absent or '-' means standard input. Results go to standard output, messages
 to standard error. Exit status: 0 done, 1 bad input, 2 usage error.
 )";
 
-constexpr std::string_view SymbolHelp = R"(Usage: rastercode symbol encode [FILE]
+constexpr std::string_view SymbolHelp
+        = R"(Usage: rastercode symbol encode [--format F] [--name NAME] [--art] [FILE]
        rastercode symbol decode [--pbm] [FILE]
 
 HD44780 custom characters of 5x8 pixels as Pixlet writes them: eight row values,

@@ -7,8 +7,10 @@
 #include "GlyphSheet.h"
 #include "InputError.h"
 #include "MatrixCodec.h"
+#include "MatrixTable.h"
 #include "Picture.h"
 #include "SymbolCodec.h"
+#include "TableText.h"
 
 #include <MassText.h>
 
@@ -84,8 +86,8 @@ void fuzzMatrix(std::string_view text)
                 = attempt([&] { return decodeMatrix(text, mode, std::nullopt, std::nullopt); }))
                 checkMatrix(values, mode, *picture);
         }
-        for (int width = 1; width <= Picture::MaxSize; ++width) {
-            for (int height = 1; height <= Picture::MaxSize; ++height) {
+        for (int width = 1; width <= PackingMaxSize; ++width) {
+            for (int height = 1; height <= PackingMaxSize; ++height) {
                 if (std::size_t(Mass_Element_Count(width, height, mode)) != values.size())
                     continue;
                 if (const auto picture = attempt(
@@ -122,6 +124,18 @@ void fuzzPicture(std::string_view text)
         finding("symbol picture does not come back through the symbol codec");
 }
 
+// A packed format's text of the glyphs, read back.
+GlyphList throughFormat(const char *name, const GlyphList &glyphs, int mode)
+{
+    const GlyphFormat &format = *findGlyphFormat(FormatFamily::Font, name);
+    WriteSettings settings;
+    settings.mode = mode;
+    settings.name = "f";
+    ReadSettings reading;
+    reading.mode = mode;
+    return format.read(writeFont(format, { glyphs, std::nullopt }, settings), reading).glyphs;
+}
+
 // A sheet that reads must write back to the same glyphs, and through every table format
 // and mode come back unchanged.
 void fuzzSheet(std::string_view text)
@@ -135,10 +149,8 @@ void fuzzSheet(std::string_view text)
     if (readSheet(writeSheet(glyphs)) != glyphs)
         finding("a sheet does not read back from its own output");
     for (int mode = 0; mode < PackingModeCount; ++mode)
-        for (const FontFormat format : { FontFormat::Rasterim, FontFormat::C })
-            if (readFont(writeFont(glyphs, { .format = format, .mode = mode }), mode, std::nullopt,
-                         std::nullopt)
-                != glyphs)
+        for (const char *format : { "rasterim", "c" })
+            if (throughFormat(format, glyphs, mode) != glyphs)
                 finding("a sheet does not come back through its table in mode "
                         + std::to_string(mode));
 }
@@ -150,22 +162,23 @@ void fuzzTables(std::string_view text)
     for (int mode = 0; mode < PackingModeCount; ++mode) {
         GlyphList glyphs;
         try {
-            glyphs = readFont(text, mode, std::nullopt, std::nullopt);
+            ReadSettings reading;
+            reading.mode = mode;
+            glyphs = readMatrixTable(text, reading).glyphs;
         } catch (const InputError &) {
             continue;
-        } catch (const UsageError &) {
-            continue;
         }
-        if (readFont(writeFont(glyphs, { .format = FontFormat::C, .mode = mode }), mode,
-                     std::nullopt, std::nullopt)
-            != glyphs)
+        if (throughFormat("c", glyphs, mode) != glyphs)
             finding("a read table does not come back through its header");
     }
-    if (!looksLikeBank(text))
+    if (!looksLikeTable(text))
         return;
+    const GlyphFormat &bankFormat = *findGlyphFormat(FormatFamily::Bank, "c");
     try {
-        const GlyphList bank = readBank(text);
-        if (readBank(writeBank(bank, false, "b", false)) != bank)
+        const Font bank = bankFormat.read(text, {});
+        WriteSettings settings;
+        settings.name = "b";
+        if (bankFormat.read(writeFont(bankFormat, bank, settings), {}) != bank)
             finding("a read bank does not come back");
     } catch (const InputError &) {
     }
