@@ -550,4 +550,251 @@ TEST(Command, AMissingFileIsBadInput)
             << result.err;
 }
 
+TEST(Command, AnOptionGivenTwiceIsAUsageError)
+{
+    const CommandCase cases[] = {
+        { "a number twice",
+          { "encode", "--mode", "0", "--mode=1" },
+          "#",
+          2,
+          "",
+          usageError("encode", "--mode is given more than once; give it once") },
+        { "a flag twice",
+          { "decode", "--mode", "0", "--pbm", "--width", "1", "--height", "1", "--pbm" },
+          "{0}",
+          2,
+          "",
+          usageError("decode", "--pbm is given more than once; give it once") },
+        { "a name twice, the same both times",
+          { "font", "encode", "--mode", "0", "--name", "a", "--name", "a" },
+          "#",
+          2,
+          "",
+          usageError("font encode", "--name is given more than once; give it once") },
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(result.readInput);
+    }
+}
+
+// Each format holds a name to its own language: C and C++ with what the header uses for
+// the C headers, Python for Python.
+TEST(Command, ChecksTheNameAgainstTheFormatsLanguage)
+{
+    const std::string sheet = "--- 'A'\n#\n";
+    const struct
+    {
+        const char *format;
+        const char *name;
+        const char *why; // empty: accepted
+    } cases[] = {
+        { "python", "def", "is no Python name: it is a keyword of Python" },
+        { "python", "True", "is no Python name: it is a keyword of Python" },
+        { "python", "None", "is no Python name: it is a keyword of Python" },
+        { "python", "static", "" },
+        { "python", "int", "" },
+        { "c", "and", "is no C identifier: it is a keyword of C or C++" },
+        { "c", "char8_t", "is no C identifier: it is a keyword of C or C++" },
+        { "c", "uint8_t", "is no C identifier: the header uses it already, from <stdint.h>" },
+        { "c", "UINT32_MAX", "is no C identifier: the header uses it already, from <stdint.h>" },
+        { "c", "int8",
+          "is no C identifier: its macro INT8_WIDTH would clash with one of <stdint.h>" },
+        { "c", "main",
+          "is no C identifier: compilers take 'main' for the program's function and warn of a "
+          "table" },
+        { "c", "True", "" },
+        { "c", "def", "" },
+        { "c", "PROGMEM", "" },
+        { "arduino", "PROGMEM",
+          "is no C identifier: the header uses it already, from <stdint.h> and <avr/pgmspace.h>" },
+        { "arduino", "memcpy_P",
+          "is no C identifier: the header uses it already, from <stdint.h> and <avr/pgmspace.h>" },
+        { "arduino", "uint32_t",
+          "is no C identifier: the header uses it already, from <stdint.h> and <avr/pgmspace.h>" },
+        { "arduino", "glyphs", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.name);
+        const Result result = run(
+                { "font", "encode", "--mode", "0", "--format", c.format, "--name", c.name }, sheet);
+        if (*c.why == '\0') {
+            EXPECT_EQ(result.code, 0) << result.err;
+            EXPECT_NE(result.out.find(c.name), std::string::npos);
+        } else {
+            EXPECT_EQ(result.code, 2);
+            EXPECT_EQ(result.err,
+                      usageError("font encode", "--name '" + std::string(c.name) + "' " + c.why));
+            EXPECT_FALSE(result.readInput);
+        }
+    }
+}
+
+TEST(Command, FontDecodeRefusesWhatDoesNotBelongToATable)
+{
+    const std::string macros = "#define F_WIDTH 5\n#define F_HEIGHT 1\n";
+    const CommandCase cases[] = {
+        { "junk before a row",
+          { "font", "decode", "--mode", "0" },
+          macros + "static const uint8_t f[2][1] = { garbage { 0x01 }, { 0x02 } };\n",
+          1,
+          "",
+          "rastercode: standard input: line 3, column 34: unexpected 'g' among the rows of a "
+          "table; its rows are braced lists joined by commas\n" },
+        { "junk after a row",
+          { "font", "decode", "--mode", "0" },
+          macros + "static const uint8_t f[2][1] = { { 0x01 } 7, { 0x02 } };\n",
+          1,
+          "",
+          "rastercode: standard input: line 3, column 43: unexpected '7' among the rows of a "
+          "table; its rows are braced lists joined by commas\n" },
+        { "rows shorter than the table's _BYTES",
+          { "font", "decode", "--mode", "0" },
+          macros + "#define F_BYTES 2\nstatic const uint8_t f[2][F_BYTES] = { {1}, {2} };\n",
+          1,
+          "",
+          "rastercode: standard input: line 3, column 17: F_BYTES is 2, but a 5x1 glyph in mode 0 "
+          "takes 1\n" },
+        { "rows of their _BYTES",
+          { "font", "decode", "--mode", "0" },
+          macros + "#define F_BYTES 1\nstatic const uint8_t f[2][F_BYTES] = { {1}, {2} };\n",
+          0,
+          "--- ' ' U+0020\n....#\n--- '!' U+0021\n...#.\n",
+          "" },
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+// A comment that names no code point cannot give a glyph its character: what decodes must
+// encode back.
+TEST(Command, ABankCommentedWithASurrogateIsRefused)
+{
+    const Result result = run({ "symbol", "decode" },
+                              "Symbol[8]={0x10, 0, 0, 0, 0, 0, 0, 0} // U+D800\n"
+                              "Symbol[8]={1, 0, 0, 0, 0, 0, 0, 0} // U+0041\n");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err,
+              "rastercode: standard input: line 1, column 42: 'U+D800' in the comment beside this "
+              "list is no code point: a character is U+ and 4 to 6 hex digits, U+0000 to U+10FFFF "
+              "without the surrogates\n");
+}
+
+const std::string TinyFont = std::string(GLYPH_TESTDATA) + "/tiny6x8.bdf";
+
+TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
+{
+    const std::string prefix = "rastercode: " + TinyFont + ": ";
+    const CommandCase cases[] = {
+        { "a range written with characters",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "A-C", "--skip-missing" },
+          "",
+          0,
+          "",
+          prefix + "skipped 2 characters the font lacks: 'B' U+0042 and 'C' U+0043\n" },
+        { "more missing than are named",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "A,0x100-0x1FF",
+            "--skip-missing" },
+          "",
+          0,
+          "",
+          prefix
+                  + "skipped 256 characters the font lacks: 'Ā' U+0100, 'ā' U+0101, 'Ă' U+0102, "
+                    "'ă' U+0103, 'Ą' U+0104 and 251 more\n" },
+        { "none left",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "0x4E2D", "--skip-missing" },
+          "",
+          1,
+          "",
+          prefix + "skipped 1 character the font lacks: '中' U+4E2D\n" + prefix
+                  + "no glyph is left to write: the font has none of the characters\n" },
+        { "clipped",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "AÅ", "--cell", "6x8", "--clip" },
+          "",
+          0,
+          "",
+          prefix + "clipped the ink of 1 glyph to the cell: 'Å' U+00C5\n" },
+        { "a literal '-' comes last",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "A-", "--skip-missing" },
+          "",
+          0,
+          "",
+          prefix + "skipped 1 character the font lacks: '-' U+002D\n" },
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.err, c.err);
+        if (c.code == 0)
+            EXPECT_TRUE(result.out.starts_with("--- 'A' U+0041\n")) << result.out;
+    }
+}
+
+// Records how the result arrives.
+class RecordingSink : public TextSink
+{
+public:
+    void write(std::string_view text) override
+    {
+        ++writes;
+        this->text.append(text);
+    }
+    int writes = 0;
+    std::string text;
+};
+
+TEST(Command, WritesTheResultAsItIsMadeAndNothingOfARefusedOne)
+{
+    std::string sheet;
+    for (char c = 'A'; c <= 'I'; ++c)
+        sheet += std::string("--- '") + c + "'\n#....\n.\n.\n.\n.\n.\n.\n.\n";
+    std::string err;
+    {
+        RecordingSink out;
+        TextSource in(sheet);
+        const std::string_view args[] = { "font", "encode", "--mode", "0", "--format", "c" };
+        EXPECT_EQ(runCommand(args, in, out, err), 0) << err;
+        EXPECT_GT(out.writes, 9); // at least a piece a glyph
+        EXPECT_NE(out.text.find("'I' U+0049"), std::string::npos);
+    }
+    {
+        // Nine glyphs are one too many for a bank: refused before a byte is written.
+        RecordingSink out;
+        TextSource in(sheet);
+        const std::string_view args[] = { "symbol", "encode" };
+        EXPECT_EQ(runCommand(args, in, out, err), 1);
+        EXPECT_EQ(out.writes, 0);
+        EXPECT_EQ(err,
+                  "rastercode: standard input: the sheet has 9 glyphs, but an HD44780 holds 8 "
+                  "custom characters; 'I' U+0049 is the first one too many\n");
+    }
+}
+
+// A sink that fails, as standard output on a full disk does.
+class FullSink : public TextSink
+{
+public:
+    void write(std::string_view) override { throw OutputFailed(); }
+};
+
+TEST(Command, AnOutputThatFailsIsBadInputWithItsOwnMessage)
+{
+    FullSink out;
+    TextSource in("#\n");
+    std::string err;
+    const std::string_view args[] = { "encode", "--mode", "0" };
+    EXPECT_EQ(runCommand(args, in, out, err), 1);
+    EXPECT_EQ(err, "rastercode: cannot write to standard output\n");
+}
+
 } // namespace
