@@ -181,6 +181,19 @@ std::vector<std::string> usageLines(std::string_view help)
     return lines;
 }
 
+std::vector<std::string> optionNames(Subcommand &command)
+{
+    CLI::App app;
+    app.set_help_flag();
+    Declaration declaration(app);
+    command.declare(declaration);
+    std::vector<std::string> names;
+    for (const CLI::Option *option : app.get_options())
+        for (const std::string &name : option->get_lnames())
+            names.push_back("--" + name);
+    return names;
+}
+
 std::string_view versionText()
 {
     return "rastercode " RASTERCODE_VERSION "\n";

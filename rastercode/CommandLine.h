@@ -160,6 +160,9 @@ struct SubcommandGroup
 std::vector<std::unique_ptr<Subcommand>> subcommands();
 std::vector<SubcommandGroup> subcommandGroups();
 
+// The long options a subcommand declares, as typed: "--mode", "--pbm".
+std::vector<std::string> optionNames(Subcommand &command);
+
 // The program's own help, the list of commands.
 std::string_view mainHelp();
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Command.h"
 
+#include "GlyphFormat.h"
+
 #include <MassText.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 using namespace rastercode;
 
@@ -795,6 +799,171 @@ TEST(Command, AnOutputThatFailsIsBadInputWithItsOwnMessage)
     const std::string_view args[] = { "encode", "--mode", "0" };
     EXPECT_EQ(runCommand(args, in, out, err), 1);
     EXPECT_EQ(err, "rastercode: cannot write to standard output\n");
+}
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string oneSpaced(std::string_view text)
+{
+    std::string result;
+    for (const char c : text) {
+        if (c == ' ' && (result.empty() || result.back() == ' '))
+            continue;
+        result += c;
+    }
+    while (!result.empty() && result.back() == ' ')
+        result.pop_back();
+    return result;
+}
+
+// The synopsis block of the README: its first code block, lines that start with blanks
+// continuing the one before.
+std::vector<std::string> readmeSynopses(const std::string &readme)
+{
+    const std::size_t start = readme.find("```\n") + 4;
+    const std::size_t end = readme.find("```", start);
+    std::vector<std::string> lines;
+    std::istringstream block(readme.substr(start, end - start));
+    for (std::string line; std::getline(block, line);) {
+        if (line.starts_with(" ") && !lines.empty())
+            lines.back() += " " + line;
+        else
+            lines.push_back(line);
+    }
+    for (std::string &line : lines)
+        line = oneSpaced(line);
+    return lines;
+}
+
+// The manual page's text in a section, its font macros and escapes read as man shows
+// them; ".br" ends a line.
+std::vector<std::string> manLines(const std::string &page, const std::string &section)
+{
+    const std::string heading = ".SH " + section + "\n";
+    const std::size_t start = page.find(heading) + heading.size();
+    const std::size_t end = page.find("\n.SH ", start);
+    std::istringstream body(page.substr(start, end - start));
+    std::vector<std::string> lines(1);
+    for (std::string line; std::getline(body, line);) {
+        if (line == ".br" || line.starts_with(".TP") || line.starts_with(".PP")) {
+            lines.emplace_back();
+            continue;
+        }
+        std::string text;
+        if (line.starts_with(".")) {
+            const std::size_t blank = line.find(' ');
+            if (blank == std::string::npos)
+                continue;
+            const std::string macro = line.substr(1, blank - 1);
+            const bool alternating = macro.size() == 2;
+            // The arguments, quotes grouping blanks.
+            std::vector<std::string> args(1);
+            bool quoted = false;
+            for (const char c : line.substr(blank + 1)) {
+                if (c == '"')
+                    quoted = !quoted;
+                else if (c == ' ' && !quoted)
+                    args.emplace_back();
+                else
+                    args.back() += c;
+            }
+            for (const std::string &arg : args)
+                text += (alternating || text.empty() ? "" : " ") + arg;
+        } else {
+            text = line;
+        }
+        for (const auto &[from, to] : { std::pair<std::string, std::string>("\\-", "-"),
+                                        { "\\fB", "" },
+                                        { "\\fI", "" },
+                                        { "\\fR", "" },
+                                        { "\\fP", "" },
+                                        { "\\(aq", "'" },
+                                        { "\\&", "" } })
+            for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+                text.replace(at, from.size(), to);
+        lines.back() += " " + text;
+    }
+    std::vector<std::string> result;
+    for (const std::string &line : lines)
+        if (const std::string spaced = oneSpaced(line); !spaced.empty())
+            result.push_back(spaced.front() == ' ' ? spaced.substr(1) : spaced);
+    return result;
+}
+
+// Help, README and manual page say the same: each subcommand's synopsis is its help's
+// "Usage:" line, and stands as it is in the README's synopsis and the manual page's; every
+// option it declares is in its synopsis, its help's options and the manual page's.
+TEST(Command, HelpReadmeAndManualPageAgree)
+{
+    const std::string source = LCD_SOURCE_DIR;
+    const std::string readme = fileText(source + "/rastercode/README.md");
+    const std::string page = fileText(source + "/packaging/man/rastercode.1.in");
+    ASSERT_FALSE(readme.empty());
+    ASSERT_FALSE(page.empty());
+    std::vector<std::string> synopses;
+    for (const auto &command : subcommands()) {
+        const std::string help = command->help();
+        const std::vector<std::string> usage = usageLines(help);
+        ASSERT_EQ(usage.size(), 1u) << help;
+        synopses.push_back(usage.front());
+        const std::string options = help.substr(help.find("\nOptions:\n"));
+        for (const std::string &option : optionNames(*command)) {
+            SCOPED_TRACE(usage.front() + ": " + option);
+            EXPECT_NE(usage.front().find(option), std::string::npos);
+            EXPECT_NE(options.find("\n  " + option + " "), std::string::npos);
+            bool inManual = false;
+            for (const std::string &line : manLines(page, "OPTIONS"))
+                inManual = inManual || line.find(option) != std::string::npos;
+            EXPECT_TRUE(inManual);
+        }
+    }
+    EXPECT_EQ(readmeSynopses(readme), synopses);
+    std::vector<std::string> manual = synopses;
+    manual.push_back("rastercode [COMMAND] --help");
+    manual.push_back("rastercode --version");
+    EXPECT_EQ(manLines(page, "SYNOPSIS"), manual);
+}
+
+// A new format shows in the help of the commands that write it, and its name in the
+// manual page's --format and in the README.
+TEST(Command, EveryFormatIsInTheHelpAndTheManualPage)
+{
+    const std::string source = LCD_SOURCE_DIR;
+    const std::string page = fileText(source + "/packaging/man/rastercode.1.in");
+    const std::string readme = fileText(source + "/rastercode/README.md");
+    std::string manFormats;
+    for (const std::string &entry : manLines(page, "OPTIONS"))
+        if (entry.starts_with("--format "))
+            manFormats = " " + entry + " ";
+    for (char &c : manFormats)
+        if (c == ',' || c == ';' || c == '.')
+            c = ' ';
+    std::string fontEncode;
+    std::string fontRender;
+    for (const auto &command : subcommands()) {
+        if (command->path() == std::vector<std::string_view> { "font", "encode" })
+            fontEncode = command->help();
+        if (command->path() == std::vector<std::string_view> { "font", "render" })
+            fontRender = command->help();
+    }
+    for (const FormatFamily family : { FormatFamily::Font, FormatFamily::Bank }) {
+        for (const GlyphFormat *format : glyphFormats(family)) {
+            const std::string name(format->name());
+            SCOPED_TRACE(name);
+            if (family == FormatFamily::Font)
+                EXPECT_NE(fontEncode.find("  " + name + " "), std::string::npos);
+            EXPECT_NE(fontRender.find(name), std::string::npos);
+            EXPECT_NE(manFormats.find(" " + name + " "), std::string::npos) << manFormats;
+            EXPECT_TRUE(readme.find("`" + name + "`") != std::string::npos
+                        || readme.find("`--format " + name + "`") != std::string::npos);
+        }
+    }
 }
 
 } // namespace
