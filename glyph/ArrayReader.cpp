@@ -67,12 +67,15 @@ bool isIntegerSuffix(std::string_view suffix)
 class ArrayParser
 {
 public:
-    ArrayParser(std::string_view text, std::size_t begin, std::size_t maximum)
-        : m_text(text), m_begin(begin), m_maximum(maximum)
+    ArrayParser(std::string_view text, std::size_t begin, std::size_t maximum, ParsedArray &result)
+        : m_text(text), m_begin(begin), m_maximum(maximum), m_result(result)
     {
+        m_result.header.reset();
+        m_result.elements.clear();
+        m_result.end = 0;
     }
 
-    ParsedArray parse()
+    void parse()
     {
         m_pos = m_begin == 0 ? byteOrderMarkLength(m_text) : m_begin;
         skipSpace();
@@ -96,7 +99,6 @@ public:
             }
             readBracedList();
         }
-        return std::move(m_result);
     }
 
 private:
@@ -307,19 +309,28 @@ private:
     std::size_t m_begin = 0;
     std::size_t m_maximum = MaxArrayElements;
     std::size_t m_pos = 0;
-    ParsedArray m_result;
+    ParsedArray &m_result;
 };
 
 } // namespace
 
 ParsedArray readArray(std::string_view text)
 {
-    return ArrayParser(text, 0, MaxArrayElements).parse();
+    ParsedArray array;
+    ArrayParser(text, 0, MaxArrayElements, array).parse();
+    return array;
 }
 
 ParsedArray readArray(std::string_view text, std::size_t begin, std::size_t maximum)
 {
-    return ArrayParser(text, std::min(begin, text.size()), maximum).parse();
+    ParsedArray array;
+    readArray(text, begin, maximum, array);
+    return array;
+}
+
+void readArray(std::string_view text, std::size_t begin, std::size_t maximum, ParsedArray &into)
+{
+    ArrayParser(text, std::min(begin, text.size()), maximum, into).parse();
 }
 
 } // namespace rastercode

@@ -33,7 +33,9 @@ private:
 
 // Reads the whole source, but never more than `limit` bytes: one byte beyond it ends the
 // read with an InputError, so an endless or huge source costs at most `limit` bytes of
-// memory and the time to read them.
-std::string readBounded(ByteSource &source, std::size_t limit = MaxInputBytes);
+// memory and the time to read them. `expected` is how large the caller believes the source
+// to be (a file's size), room made at once instead of grown piece by piece.
+std::string readBounded(ByteSource &source, std::size_t limit = MaxInputBytes,
+                        std::size_t expected = 0);
 
 } // namespace rastercode

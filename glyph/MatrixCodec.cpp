@@ -205,9 +205,12 @@ Picture decodeMatrixElements(std::string_view text, const ParsedArray &array, in
                                          + ", but " + holds(layout, group, value)
                                          + ", so it must be at most " + hexByte(maximum));
         }
-        layout.forEachPixel(group, [&](std::int64_t column, std::int64_t row, int bit) {
-            picture.setPixel(int(column), int(row), (element.value >> bit) & 1);
-        });
+        // The picture starts clear: only set pixels are written.
+        if (element.value != 0)
+            layout.forEachPixel(group, [&](std::int64_t column, std::int64_t row, int bit) {
+                if ((element.value >> bit) & 1)
+                    picture.setPixel(int(column), int(row), true);
+            });
     }
     return picture;
 }

@@ -90,9 +90,11 @@ std::string hexByte(unsigned value)
 
 std::size_t commentEnd(std::string_view text, std::size_t offset)
 {
-    if (text.substr(offset, 2) == "//")
+    if (offset + 1 >= text.size() || text[offset] != '/')
+        return offset;
+    if (text[offset + 1] == '/')
         return std::min(text.find('\n', offset), text.size());
-    if (text.substr(offset, 2) == "/*") {
+    if (text[offset + 1] == '*') {
         const std::size_t end = text.find("*/", offset + 2);
         if (end == std::string_view::npos)
             throw InputError::at(text, offset, "this comment is never closed with '*/'");

@@ -49,9 +49,11 @@ public:
                 ++pos;
                 continue;
             }
-            if (const std::size_t end = commentEnd(m_text, pos); end != pos) {
-                pos = end;
-                continue;
+            if (c == '/') {
+                if (const std::size_t end = commentEnd(m_text, pos); end != pos) {
+                    pos = end;
+                    continue;
+                }
             }
             if (c == '#' && lineStart && depth == 0) {
                 pos = directive(pos);
@@ -253,7 +255,7 @@ std::size_t forEachGlyphArray(std::string_view text, const TableScanner &scanner
     const auto add = [&](std::size_t begin, std::size_t close) {
         if (count == maximum)
             throw InputError::at(text, begin, tooMany);
-        array.array = readArray(text.substr(0, close + 1), begin);
+        readArray(text.substr(0, close + 1), begin, MaxArrayElements, array.array);
         array.offset = begin;
         array.besideCode = besideCodePoint(text, close);
         ++count;

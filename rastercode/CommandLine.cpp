@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace rastercode {
@@ -84,8 +85,16 @@ void Context::withInput(const Operand &file, const std::function<void(ByteSource
 
 std::string Context::read(const Operand &file, std::size_t limit)
 {
+    // A file's size makes room for it at once.
+    std::error_code unknown;
+    const std::uintmax_t size = file.given() && file.value != "-" && !file.value.empty()
+            ? std::filesystem::file_size(file.value, unknown)
+            : 0;
     std::string text;
-    withInput(file, [&](ByteSource &source) { text = readBounded(source, limit); });
+    withInput(file, [&](ByteSource &source) {
+        text = readBounded(source, limit,
+                           unknown ? 0 : std::size_t(std::min<std::uintmax_t>(size, limit)));
+    });
     return text;
 }
 
