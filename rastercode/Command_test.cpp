@@ -739,8 +739,9 @@ TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
         const Result result = run(c.args, c.input);
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.err, c.err);
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_TRUE(result.out.starts_with("--- 'A' U+0041\n")) << result.out;
+        }
     }
 }
 
@@ -956,8 +957,9 @@ TEST(Command, EveryFormatIsInTheHelpAndTheManualPage)
         for (const GlyphFormat *format : glyphFormats(family)) {
             const std::string name(format->name());
             SCOPED_TRACE(name);
-            if (family == FormatFamily::Font)
+            if (family == FormatFamily::Font) {
                 EXPECT_NE(fontEncode.find("  " + name + " "), std::string::npos);
+            }
             EXPECT_NE(fontRender.find(name), std::string::npos);
             EXPECT_NE(manFormats.find(" " + name + " "), std::string::npos) << manFormats;
             EXPECT_TRUE(readme.find("`" + name + "`") != std::string::npos
