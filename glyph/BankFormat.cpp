@@ -10,7 +10,6 @@
 #include "TableText.h"
 #include "Unicode.h"
 
-#include <unordered_map>
 
 namespace rastercode {
 
@@ -26,20 +25,14 @@ Font readBank(std::string_view text)
 {
     const TableScanner scanner(text);
     Font font;
-    std::unordered_map<char32_t, std::size_t> seen;
+    CharactersSeen seen(text);
     forEachGlyphArray(text, scanner, BankSize,
                       "a bank holds 8 custom characters, the most an HD44780 has; this is a ninth",
                       [&](const GlyphArray &array) {
                           Glyph glyph;
                           glyph.picture = decodeSymbolElements(text, array.array);
                           glyph.codePoint = array.besideCode.value_or(char32_t(font.glyphs.size()));
-                          if (const auto [at, inserted]
-                              = seen.emplace(glyph.codePoint, array.offset);
-                              !inserted)
-                              throw InputError::at(text, array.offset,
-                                                   "this glyph is " + glyphLabel(glyph.codePoint)
-                                                           + ", like the one at "
-                                                           + describePosition(text, at->second));
+                          seen.add(glyph.codePoint, array.offset);
                           font.glyphs.push_back(std::move(glyph));
                       });
     return font;

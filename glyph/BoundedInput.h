@@ -8,8 +8,9 @@
 
 namespace rastercode {
 
-// Every text this program reads is a picture of at most 16 x 16 pixels or an array of at
-// most a few dozen elements; a mebibyte leaves room for any comments around them.
+// The bound for a single picture or a single array (of a few dozen elements at the most): a
+// mebibyte leaves room for any comments around them. Sheets and tables of whole fonts are
+// read with bounds of their own (MaxSheetBytes, MaxTableBytes).
 inline constexpr std::size_t MaxInputBytes = std::size_t(1) << 20;
 
 class ByteSource

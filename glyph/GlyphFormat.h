@@ -12,7 +12,7 @@
 
 namespace rastercode {
 
-// The packing modes a format offers ("--mode"), where it has modes.
+// The modes a format offers, where it has modes.
 struct ModeRange
 {
     int first = 0;

@@ -3,6 +3,7 @@
 
 #include "InputError.h"
 #include "MatrixCodec.h"
+#include "NameRules.h"
 #include "SourceText.h"
 #include "TableText.h"
 #include "Unicode.h"
@@ -89,15 +90,6 @@ std::string tableDescription(const Font &font, const WriteSettings &settings)
             + std::to_string(mode) + " (" + modeSummary(mode) + "), "
             + std::to_string(packedElementCount(font, mode)) + " bytes a glyph. Written by "
             + "rastercode.";
-}
-
-std::string upperName(std::string_view name)
-{
-    std::string text(name);
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
 }
 
 void appendArtLines(std::string &text, const Picture &picture, std::string_view lead)
@@ -193,7 +185,7 @@ Font readMatrixTable(std::string_view text, const ReadSettings &settings)
 
     Font font;
     font.glyphs.reserve(glyphCount);
-    std::unordered_map<char32_t, std::size_t> seen;
+    CharactersSeen seen(text);
     std::pair<int, int> cell;
     forEachGlyphArray(
             text, scanner, std::size_t(MaxCodePoint) + 1, "more glyphs than code points",
@@ -238,12 +230,7 @@ Font readMatrixTable(std::string_view text, const ReadSettings &settings)
                                                  + codePointText(char32_t(code))
                                                  + ", which is no code point");
                 decoded.codePoint = char32_t(code);
-                if (const auto [at, inserted] = seen.emplace(decoded.codePoint, glyph.offset);
-                    !inserted)
-                    throw InputError::at(text, glyph.offset,
-                                         "this glyph is " + glyphLabel(decoded.codePoint)
-                                                 + ", like the one at "
-                                                 + describePosition(text, at->second));
+                seen.add(decoded.codePoint, glyph.offset);
                 font.glyphs.push_back(std::move(decoded));
             });
     return font;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GlyphFormat.h"
+#include "NameRules.h"
 
 #include <cstdint>
 #include <string>
@@ -24,9 +25,6 @@ std::int64_t packedElementCount(const Font &font, int mode);
 // "NAME: 3 glyphs of 5x7 pixels, packing mode 0 (rows, full bytes first), 7 bytes a glyph.
 // Written by rastercode."
 std::string tableDescription(const Font &font, const WriteSettings &settings);
-
-// The name in capitals, for the macros made from it.
-std::string upperName(std::string_view name);
 
 // The picture's rows as comment lines, `lead` before each and a line feed after it.
 void appendArtLines(std::string &text, const Picture &picture, std::string_view lead);

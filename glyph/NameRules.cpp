@@ -168,15 +168,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-std::string upper(std::string_view name)
-{
-    std::string text(name);
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
-}
-
 // A macro of <stdint.h>: a stem and one of its suffixes.
 bool isStdintMacro(std::string_view name)
 {
@@ -207,6 +198,15 @@ void checkIdentifier(std::string_view name, std::string_view language)
 
 } // namespace
 
+std::string upperName(std::string_view name)
+{
+    std::string text(name);
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return text;
+}
+
 void checkCName(std::string_view name, const CHeaderNames &header)
 {
     checkIdentifier(name, "C identifier");
@@ -223,7 +223,7 @@ void checkCName(std::string_view name, const CHeaderNames &header)
         throw refuse("compilers take 'main' for the program's function and warn of a table");
     if (contains(StdintTypes, name) || isStdintMacro(name) || contains(header.uses, name))
         throw refuse("the header uses it already, from " + std::string(header.includes));
-    const std::string NAME = upper(name);
+    const std::string NAME = upperName(name);
     for (const std::string_view suffix : header.macroSuffixes) {
         const std::string macro = NAME + std::string(suffix);
         if (isStdintMacro(macro) || contains(header.uses, macro))

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace rastercode {
+
+// The name in capitals (ASCII letters), as the macros made from it are written.
+std::string upperName(std::string_view name);
 
 // What a C header written around a name declares and uses, so that the name clashes with
 // none of it.

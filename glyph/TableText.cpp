@@ -279,6 +279,14 @@ std::size_t forEachGlyphArray(std::string_view text, const TableScanner &scanner
     return count;
 }
 
+void CharactersSeen::add(char32_t codePoint, std::size_t offset)
+{
+    if (const auto [at, inserted] = m_at.emplace(codePoint, offset); !inserted)
+        throw InputError::at(m_text, offset,
+                             "this glyph is " + glyphLabel(codePoint) + ", like the one at "
+                                     + describePosition(m_text, at->second));
+}
+
 bool looksLikeTable(std::string_view text)
 {
     try {

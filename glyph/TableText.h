@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace rastercode {
@@ -76,6 +77,20 @@ std::size_t forEachGlyphArray(std::string_view text, const TableScanner &scanner
 
 // How many glyph arrays forEachGlyphArray hands on, without reading them.
 std::size_t glyphArrayCount(const TableScanner &scanner);
+
+// The characters of the glyphs read so far: a second glyph of one is refused, naming
+// where the first stands.
+class CharactersSeen
+{
+public:
+    explicit CharactersSeen(std::string_view text) : m_text(text) { }
+    // Throws InputError at `offset` when a glyph of the character came before.
+    void add(char32_t codePoint, std::size_t offset);
+
+private:
+    std::string_view m_text;
+    std::unordered_map<char32_t, std::size_t> m_at;
+};
 
 // True when the text holds more than one flat array: a table of rows, or several lines
 // of array text, rather than the one array of a single picture.

@@ -74,6 +74,19 @@ struct CommandCase
     std::string err;
 };
 
+// Runs each command line, expecting its exit code, standard output and standard error.
+template<std::size_t N>
+void expectRuns(const CommandCase (&cases)[N])
+{
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
 TEST(Command, RunsCommandLines)
 {
     const CommandCase cases[] = {
@@ -258,13 +271,7 @@ TEST(Command, RunsCommandLines)
           "rastercode: standard input: line 1, column 2: element 1 of 8 is '32', but a symbol row "
           "holds 5 pixels, so it must be at most 0x1F\n" },
     };
-    for (const CommandCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result result = run(c.args, c.input);
-        EXPECT_EQ(result.code, c.code);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-    }
+    expectRuns(cases);
 }
 
 std::string usageError(const std::string &command, const std::string &message)
@@ -460,13 +467,7 @@ TEST(Command, RunsFontAndBankCommandLines)
           "",
           usageError("font render", "--cell 5x0: the height 0 is outside 1..16") },
     };
-    for (const CommandCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result result = run(c.args, c.input);
-        EXPECT_EQ(result.code, c.code);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-    }
+    expectRuns(cases);
 }
 
 TEST(Command, UsageErrorsAndInvalidModesLeaveStandardInputUnread)
@@ -670,13 +671,7 @@ TEST(Command, FontDecodeRefusesWhatDoesNotBelongToATable)
           "--- ' ' U+0020\n....#\n--- '!' U+0021\n...#.\n",
           "" },
     };
-    for (const CommandCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result result = run(c.args, c.input);
-        EXPECT_EQ(result.code, c.code);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-    }
+    expectRuns(cases);
 }
 
 // A comment that names no code point cannot give a glyph its character: what decodes must
