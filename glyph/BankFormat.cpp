@@ -10,7 +10,6 @@
 #include "TableText.h"
 #include "Unicode.h"
 
-
 namespace rastercode {
 
 namespace {
