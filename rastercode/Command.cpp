@@ -26,9 +26,10 @@ Commands:
   decode --mode N [--width W --height H] [--pbm] [FILE]
                                    Rasterim's array text or a C array to picture
   symbol encode [--format F] [FILE]
-                                   5x8 picture to Pixlet's array text, or a sheet
-                                   of up to 8 glyphs to an HD44780 bank
-  symbol decode [--pbm] [FILE]     8 row values to 5x8 picture, or a bank to a sheet
+                                   5x8 picture to Pixlet's array text, or a
+                                   sheet of up to 8 glyphs to an HD44780 bank
+  symbol decode [--pbm] [FILE]     8 row values to 5x8 picture, or a bank to a
+                                   sheet
   font encode --mode N [--format F] [SHEET]
                                    glyph sheet to Rasterim lines, C, Arduino or
                                    Python table
@@ -66,7 +67,8 @@ Options:
 )";
 
 constexpr std::string_view FontHelp
-        = R"(Usage: rastercode font encode --mode N [--format F] [--name NAME] [--art] [SHEET]
+        = R"(Usage: rastercode font encode --mode N [--format F] [--name NAME] [--art]
+           [SHEET]
        rastercode font decode --mode N [--cell WxH] [FILE]
        rastercode font render FONT --size PX [OPTIONS]
 

@@ -963,4 +963,23 @@ TEST(Command, EveryFormatIsInTheHelpAndTheManualPage)
     }
 }
 
+// Every help fits a terminal of 80 columns, the lists made from the formats' own words too.
+TEST(Command, HelpLinesFitEightyColumns)
+{
+    std::vector<std::string> helps = { std::string(mainHelp()) };
+    for (const SubcommandGroup &group : subcommandGroups())
+        helps.emplace_back(group.help);
+    for (const auto &command : subcommands())
+        helps.push_back(command->help());
+    for (const std::string &help : helps) {
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) {
+            std::size_t columns = 0;
+            for (const char c : line)
+                columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            EXPECT_LE(columns, 80u) << line;
+        }
+    }
+}
+
 } // namespace

@@ -25,7 +25,8 @@ constexpr int MaxRenderSize = 1000;
 constexpr std::size_t NamedInSummary = 5;
 
 constexpr std::string_view FontEncodeHelp
-        = R"(Usage: rastercode font encode --mode N [--format F] [--name NAME] [--art] [SHEET]
+        = R"(Usage: rastercode font encode --mode N [--format F] [--name NAME] [--art]
+           [SHEET]
 
 Reads a glyph sheet (see 'rastercode font --help') and packs every glyph in
 packing mode N with the very code Rasterim uses. A plain picture instead of a
@@ -120,28 +121,26 @@ std::string filled(std::string_view text, std::string_view key, const std::strin
     return result;
 }
 
-// The formats of a family as the lines of a help's option: each name, then its summary
-// wrapped, every line after the first indented to the option's text.
+// The formats of a family as the lines of a help's option that starts in column 15: each
+// name, then its summary wrapped, every line after the first indented to the summaries.
 std::string formatList(FormatFamily family)
 {
+    constexpr std::size_t NameColumn = 15;
     constexpr std::size_t TextColumn = 25; // where a summary starts
     constexpr std::size_t Width = 79;
     std::string text;
     for (const GlyphFormat *format : glyphFormats(family)) {
-        std::string line = text.empty() ? "" : std::string(15, ' ');
-        line += std::string(format->name());
-        line += std::string(TextColumn - 15 - std::min<std::size_t>(format->name().size(), 9), ' ');
+        std::string line(NameColumn, ' ');
+        line += format->name();
+        line.resize(std::max(TextColumn, line.size() + 1), ' ');
         const std::string_view summary = format->summary();
-        std::size_t pos = 0;
         bool first = true;
-        while (pos < summary.size()) {
-            std::size_t end = summary.find(' ', pos);
-            if (end == std::string_view::npos)
-                end = summary.size();
+        for (std::size_t pos = 0; pos < summary.size();) {
+            const std::size_t end = std::min(summary.find(' ', pos), summary.size());
             const std::string_view word = summary.substr(pos, end - pos);
             if (!first && line.size() + 1 + word.size() > Width) {
                 text += line + "\n";
-                line = std::string(TextColumn, ' ');
+                line.assign(TextColumn, ' ');
                 first = true;
             }
             if (!first)
@@ -152,8 +151,8 @@ std::string formatList(FormatFamily family)
         }
         text += line + "\n";
     }
-    text.pop_back();
-    return text;
+    // The option's own text stands before the first name.
+    return text.substr(NameColumn, text.size() - NameColumn - 1);
 }
 
 // The font format of --format (rasterim when it is not given).

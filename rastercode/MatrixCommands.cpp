@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::string_view EncodeHelp = R"(Usage: rastercode encode --mode N [FILE]
 
-Reads a picture and writes the one line of array text that Rasterim writes for it,
-then a newline.
+Reads a picture and writes the one line of array text that Rasterim writes for
+it, then a newline.
 
 The picture is ASCII art or a PBM file (P1 or P4) of 1 to 16 pixels each way.
 ASCII art has one line per row: '#', 'X', 'x' or '1' is a set pixel, '.', '0' or
@@ -52,9 +52,9 @@ initialiser: integer constants in hex, octal (leading 0), decimal or 0b binary,
 optional u/l suffixes, separated by commas, with or without braces, after an
 optional declaration, among comments, with an optional trailing comma.
 
-The element count must fit the size and mode, and no element may set a bit outside
-the pixels it holds (the top bits of a group narrower than 8, bit 7 in mode 4, the
-unused bits of a stream's last element).
+The element count must fit the size and mode, and no element may set a bit
+outside the pixels it holds (the top bits of a group narrower than 8, bit 7 in
+mode 4, the unused bits of a stream's last element).
 
 Options:
   --mode N     the packing mode 0..4 (see 'rastercode encode --help')

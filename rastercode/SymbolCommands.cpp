@@ -39,12 +39,13 @@ Example:
 constexpr std::string_view SymbolDecodeHelp = R"(Usage: rastercode symbol decode [--pbm] [FILE]
 
 Reads an array of 8 row values 0..0x1F, top row first, bit 4 the leftmost pixel
-(Pixlet's own text or a C initialiser, as for 'rastercode decode') and writes the
-5x8 picture as ASCII art, or as plain PBM with --pbm.
+(Pixlet's own text or a C initialiser, as for 'rastercode decode') and writes
+the 5x8 picture as ASCII art, or as plain PBM with --pbm.
 
-A bank (a C table of rows, or several lines of Pixlet's text, as 'symbol encode'
-writes them) is written back as a glyph sheet; a glyph's character comes from the
-"U+0041" of the comment beside its row, else from its slot, U+0000 to U+0007.
+A bank (a C table of rows, or several lines of Pixlet's text, as 'symbol
+encode' writes them) is written back as a glyph sheet; a glyph's character
+comes from the "U+0041" of the comment beside its row, else from its slot,
+U+0000 to U+0007.
 
 Options:
   --pbm        write plain PBM (P1) instead of ASCII art (one picture only)
