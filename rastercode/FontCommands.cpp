@@ -166,12 +166,39 @@ const GlyphFormat &fontFormat(const TextOption &option)
     return *format;
 }
 
-// The settings of the packed formats, their name checked before any input is read.
-WriteSettings packedSettings(const GlyphFormat &format, int mode, const TextOption &name,
-                             const FlagOption &art)
+// The mode of --mode among the format's modes; nothing for a format that has none. The
+// packing modes are checked as 'encode' checks them.
+std::optional<int> formatMode(const GlyphFormat &format, const TextOption &option)
+{
+    const std::optional<ModeRange> modes = format.modes();
+    if (!modes) {
+        if (option.given())
+            throw UsageError("--format " + std::string(format.name())
+                             + " has no modes; leave out --mode");
+        return std::nullopt;
+    }
+    if (modes->packing)
+        return packingMode(option);
+    if (!option.given()) {
+        if (modes->byDefault)
+            return modes->byDefault;
+        throw UsageError("missing --mode");
+    }
+    const NumberText number = wholeNumber("mode", option.value);
+    if (number.value < modes->first || number.value > modes->last)
+        throw UsageError("--mode " + number.text + " is outside " + std::to_string(modes->first)
+                         + ".." + std::to_string(modes->last) + " for --format "
+                         + std::string(format.name()));
+    return int(number.value);
+}
+
+// The settings of a font format from the options, the mode and the name checked before
+// any input is read.
+WriteSettings fontSettings(const GlyphFormat &format, const TextOption &mode,
+                           const TextOption &name, const FlagOption &art)
 {
     WriteSettings settings;
-    settings.mode = mode;
+    settings.mode = formatMode(format, mode);
     settings.name = name.get().value_or(std::string(format.defaultName()));
     settings.art = art.given();
     format.checkName(settings.name);
@@ -233,9 +260,8 @@ public:
     }
     int run(Context &context) override
     {
-        const int mode = packingMode(m_mode);
         const GlyphFormat &format = fontFormat(m_format);
-        WriteSettings settings = packedSettings(format, mode, m_name, m_art);
+        WriteSettings settings = fontSettings(format, m_mode, m_name, m_art);
         Font font;
         context.withInput(m_file, [&](ByteSource &source) {
             // The first lines tell a sheet from a plain picture.
@@ -354,9 +380,8 @@ public:
         const GlyphFormat *format = nullptr;
         WriteSettings settings;
         if (m_mode.given()) {
-            const int mode = packingMode(m_mode);
             format = &fontFormat(m_format);
-            settings = packedSettings(*format, mode, m_name, m_art);
+            settings = fontSettings(*format, m_mode, m_name, m_art);
         } else if (m_symbol.given()) {
             format = bankFormatOf(m_format);
             if (!format)
