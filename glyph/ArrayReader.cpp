@@ -4,6 +4,8 @@
 #include "InputError.h"
 #include "SourceText.h"
 
+#include <HexDigits.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -52,22 +54,6 @@ bool isIdentifierCharacter(char c)
     return isIdentifierStart(c) || isDigit(c);
 }
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int digitValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
-}
-
 // u or U before or after l, L, ll or LL, each part optional.
 bool isIntegerSuffix(std::string_view suffix)
 {
@@ -81,12 +67,15 @@ bool isIntegerSuffix(std::string_view suffix)
 class ArrayParser
 {
 public:
-    ArrayParser(std::string_view text, std::size_t begin, std::size_t maximum)
-        : m_text(text), m_begin(begin), m_maximum(maximum)
+    ArrayParser(std::string_view text, std::size_t begin, std::size_t maximum, ParsedArray &result)
+        : m_text(text), m_begin(begin), m_maximum(maximum), m_result(result)
     {
+        m_result.header.reset();
+        m_result.elements.clear();
+        m_result.end = 0;
     }
 
-    ParsedArray parse()
+    void parse()
     {
         m_pos = m_begin == 0 ? byteOrderMarkLength(m_text) : m_begin;
         skipSpace();
@@ -110,7 +99,6 @@ public:
             }
             readBracedList();
         }
-        return std::move(m_result);
     }
 
 private:
@@ -121,29 +109,11 @@ private:
 
     [[noreturn]] void failAt(std::size_t offset, const std::string &what) const
     {
-        throw InputError(describePosition(m_text, offset) + ": " + what);
+        throw InputError::at(m_text, offset, what);
     }
     [[noreturn]] void fail(const std::string &what) const { failAt(m_pos, what); }
 
-    // Blanks, line ends and both kinds of C comment.
-    void skipSpace()
-    {
-        while (!atEnd()) {
-            if (isSpace(current())) {
-                ++m_pos;
-            } else if (lookingAt("//")) {
-                const std::size_t end = m_text.find('\n', m_pos);
-                m_pos = end == std::string_view::npos ? m_text.size() : end;
-            } else if (lookingAt("/*")) {
-                const std::size_t end = m_text.find("*/", m_pos + 2);
-                if (end == std::string_view::npos)
-                    fail("this comment is never closed with '*/'");
-                m_pos = end + 2;
-            } else {
-                break;
-            }
-        }
-    }
+    void skipSpace() { m_pos = skipBlanksAndComments(m_text, m_pos); }
 
     // Reads a decimal size with an optional minus sign; false when there is none.
     bool readSize(std::int64_t &value)
@@ -311,8 +281,8 @@ private:
         // Decimal digits of a binary or octal constant are still part of it (a wrong digit,
         // not a suffix); hex digits are letters too.
         while (i < literal.size()
-               && (isDigit(literal[i]) || (base == 16 && digitValue(literal[i]) < 16))) {
-            const int digit = digitValue(literal[i]);
+               && (isDigit(literal[i]) || (base == 16 && Hex_Digit_Value(literal[i]) >= 0))) {
+            const int digit = Hex_Digit_Value(literal[i]);
             if (digit >= base)
                 failAt(offset,
                        quoted(literal) + " is not a valid integer constant: '"
@@ -339,19 +309,28 @@ private:
     std::size_t m_begin = 0;
     std::size_t m_maximum = MaxArrayElements;
     std::size_t m_pos = 0;
-    ParsedArray m_result;
+    ParsedArray &m_result;
 };
 
 } // namespace
 
 ParsedArray readArray(std::string_view text)
 {
-    return ArrayParser(text, 0, MaxArrayElements).parse();
+    ParsedArray array;
+    ArrayParser(text, 0, MaxArrayElements, array).parse();
+    return array;
 }
 
 ParsedArray readArray(std::string_view text, std::size_t begin, std::size_t maximum)
 {
-    return ArrayParser(text, std::min(begin, text.size()), maximum).parse();
+    ParsedArray array;
+    readArray(text, begin, maximum, array);
+    return array;
+}
+
+void readArray(std::string_view text, std::size_t begin, std::size_t maximum, ParsedArray &into)
+{
+    ArrayParser(text, std::min(begin, text.size()), maximum, into).parse();
 }
 
 } // namespace rastercode

@@ -57,4 +57,8 @@ ParsedArray readArray(std::string_view text);
 ParsedArray readArray(std::string_view text, std::size_t begin,
                       std::size_t maximum = MaxArrayElements);
 
+// The same into an array whose memory is used again: one array read after another (the
+// rows of a whole font) costs no allocation each.
+void readArray(std::string_view text, std::size_t begin, std::size_t maximum, ParsedArray &into);
+
 } // namespace rastercode

@@ -5,7 +5,9 @@
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
+#include "NameRules.h"
 #include "SourceText.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <array>
@@ -454,21 +456,7 @@ std::optional<char32_t> codeInComment(std::string_view text, std::size_t offset)
     const std::size_t at = line.find("U+");
     if (at == std::string_view::npos)
         return std::nullopt;
-    char32_t value = 0;
-    std::size_t digits = 0;
-    for (std::size_t i = at + 2; i < line.size() && digits < 7; ++i, ++digits) {
-        const char c = line[i];
-        const int d = c >= '0' && c <= '9' ? c - '0'
-                : c >= 'A' && c <= 'F'     ? c - 'A' + 10
-                : c >= 'a' && c <= 'f'     ? c - 'a' + 10
-                                           : -1;
-        if (d < 0)
-            break;
-        value = value * 16 + char32_t(d);
-    }
-    if (digits < 4 || digits > 6 || value > 0x10FFFF)
-        return std::nullopt;
-    return value;
+    return readCodePointText(line, at).value;
 }
 
 // One glyph's bytes read from the text: where they stand and what they are.
@@ -725,11 +713,12 @@ std::optional<BitmapFormat> bitmapFormatNamed(std::string_view name)
 
 std::string writeBitmap(const Picture &picture, const BitmapWriting &writing)
 {
-    checkCIdentifier(writing.name);
+    checkCName(writing.name, { {}, "<stdint.h>", {} });
     if (writing.format == BitmapFormat::Xbm && writing.layout != BitmapLayout::RowsLsb)
-        throw UsageError("XBM rows are rows-lsb, the leftmost pixel in bit 0; --layout "
-                         + std::string(bitmapLayoutName(writing.layout))
-                         + " would write a file that no XBM reader shows right");
+        throw InputError::about(Setting::Layout,
+                                "XBM rows are rows-lsb, the leftmost pixel in bit 0; ",
+                                " " + std::string(bitmapLayoutName(writing.layout))
+                                        + " would write a file that no XBM reader shows right");
     const std::vector<std::uint8_t> bytes = packBitmap(picture, writing.layout);
     switch (writing.format) {
     case BitmapFormat::C:
@@ -763,13 +752,15 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
     if (!layout && xbm)
         layout = BitmapLayout::RowsLsb;
     if (!layout)
-        throw UsageError("the text names no layout; give --layout "
-                         + std::string(BitmapLayoutNames));
+        throw InputError::missing(Setting::Layout,
+                                  "the text names no layout (one of "
+                                          + std::string(BitmapLayoutNames) + ")");
 
     const std::optional<int> width = sizeFrom(text, t, "width", reading.width);
     const std::optional<int> height = sizeFrom(text, t, "height", reading.height);
     if (!width || !height)
-        throw UsageError("the text gives no size (no _width and _height macros); give --size WxH");
+        throw InputError::missing(Setting::Size,
+                                  "the text gives no size (no _width and _height macros)");
     const std::size_t needed = packedBytes(*width, *height, *layout);
     const std::string takes = ", but a " + sizeText(*width, *height) + " picture in layout "
             + std::string(bitmapLayoutName(*layout)) + " takes " + std::to_string(needed);
@@ -785,10 +776,10 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
 
 std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
 {
-    checkCIdentifier(writing.name);
+    checkCName(writing.name, { {}, "<stdint.h>", {} });
     if (writing.format == BitmapFormat::Xbm)
-        throw UsageError("XBM holds one picture, not a font; write the font as c, arduino or "
-                         "python");
+        throw InputError::about(Setting::Format, "XBM holds one picture, not a font; ",
+                                " must be c, arduino or python for a font");
     if (glyphs.empty())
         throw InputError("the font has no glyph");
     const Picture &cell = glyphs.front().picture;
@@ -866,12 +857,14 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
                          + ", but --layout is " + std::string(bitmapLayoutName(*reading.layout)));
     const std::optional<BitmapLayout> layout = reading.layout ? reading.layout : named;
     if (!layout)
-        throw UsageError("the text names no layout; give --layout "
-                         + std::string(BitmapLayoutNames));
+        throw InputError::missing(Setting::Layout,
+                                  "the text names no layout (one of "
+                                          + std::string(BitmapLayoutNames) + ")");
     const std::optional<int> width = sizeFrom(text, table.sizes, "width", reading.width);
     const std::optional<int> height = sizeFrom(text, table.sizes, "height", reading.height);
     if (!width || !height)
-        throw UsageError("the text gives no cell size (no _WIDTH and _HEIGHT); give --size WxH");
+        throw InputError::missing(Setting::Size,
+                                  "the text gives no cell size (no _WIDTH and _HEIGHT)");
     if (*width > GlyphMaxSize || *height > GlyphMaxSize)
         throw InputError("the cell " + sizeText(*width, *height)
                          + " is larger than a glyph can be, "

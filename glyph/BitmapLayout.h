@@ -55,7 +55,7 @@ struct BitmapWriting
 {
     BitmapFormat format = BitmapFormat::C;
     BitmapLayout layout = BitmapLayout::RowsMsb;
-    std::string name = "picture"; // a valid C identifier (checkCIdentifier)
+    std::string name = "picture"; // a valid C identifier (checkCName)
 };
 
 // The picture's bytes as text, 12 a line:
@@ -66,7 +66,7 @@ struct BitmapWriting
 //  python:  the constants, and name as bytes;
 //  xbm:     "#define name_width", "#define name_height" and "static unsigned char
 //           name_bits[]" with lower-case hex, as X11 and image tools write it. XBM rows
-//           are rows-lsb; another layout is a UsageError.
+//           are rows-lsb; another layout is refused (Setting::Layout).
 std::string writeBitmap(const Picture &picture, const BitmapWriting &writing);
 
 struct BitmapReading
@@ -82,8 +82,8 @@ struct BitmapReading
 
 // Reads back what writeBitmap writes, an XBM file, or a bare list of bytes ("0x3C, 0x42,
 // ..." with or without braces or a declaration) with the size and layout given. Throws
-// InputError naming where the text is at fault, UsageError when the size or layout is
-// neither given nor in the text.
+// InputError naming where the text is at fault, InputError (Fault::MissingSetting) when the size or
+// layout is neither given nor in the text.
 Picture readBitmap(std::string_view text, const BitmapReading &reading);
 
 // A fixed-cell font with every glyph packed in the layout (an SSD1306 text line of 8-row
@@ -95,14 +95,15 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading);
 //  arduino: the same with <avr/pgmspace.h> and PROGMEM;
 //  python:  the constants and a dict name of bytes keyed by the character.
 // All glyphs share one cell size; the list is never empty. XBM holds one picture, not a
-// font: a UsageError.
+// font: an InputError (Setting::Format).
 std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing);
 
 // Reads what writeFontBitmaps wrote. The cell size and layout come from the text or from
 // `reading`, as for readBitmap. A glyph's code point comes from the name_codes table, else
 // NAME_FIRST plus its index, else the "U+0041" in the comment beside its row, else the one
 // after the glyph before (U+0020 for the first). Throws InputError naming where the text is
-// at fault, UsageError when the size or layout is neither given nor in the text.
+// at fault, InputError (Fault::MissingSetting) when the size or layout is neither given nor in the
+// text.
 GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading);
 
 } // namespace rastercode

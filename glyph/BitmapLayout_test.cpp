@@ -134,8 +134,8 @@ TEST(BitmapLayout, WritesXbmAsX11Does)
               "static unsigned char logo_bits[] = {\n"
               "   0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\n"
               "   0x01 };\n");
-    EXPECT_THROW(writeBitmap(wide, { BitmapFormat::Xbm, BitmapLayout::Pages, "logo" }), UsageError);
-    EXPECT_THROW(writeBitmap(wide, { BitmapFormat::C, BitmapLayout::Pages, "int" }), UsageError);
+    EXPECT_THROW(writeBitmap(wide, { BitmapFormat::Xbm, BitmapLayout::Pages, "logo" }), InputError);
+    EXPECT_THROW(writeBitmap(wide, { BitmapFormat::C, BitmapLayout::Pages, "int" }), InputError);
 }
 
 TEST(BitmapLayout, WritesCArduinoAndPythonWithTheSize)
@@ -277,8 +277,8 @@ TEST(BitmapLayout, RefusesTextsThatDoNotFitNamingWhere)
             EXPECT_EQ(error.what(), message);
         }
     }
-    EXPECT_THROW(readBitmap("1, 2, 3", { {}, 8, 3 }), UsageError); // no layout
-    EXPECT_THROW(readBitmap("1, 2, 3", { BitmapLayout::Pages, {}, {} }), UsageError); // no size
+    EXPECT_THROW(readBitmap("1, 2, 3", { {}, 8, 3 }), InputError); // no layout
+    EXPECT_THROW(readBitmap("1, 2, 3", { BitmapLayout::Pages, {}, {} }), InputError); // no size
 }
 
 } // namespace
@@ -364,7 +364,7 @@ TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
                                   { BitmapFormat::C, BitmapLayout::Pages, "f" }),
                  InputError);
     EXPECT_THROW(writeFontBitmaps(glyphs, { BitmapFormat::Xbm, BitmapLayout::RowsLsb, "f" }),
-                 UsageError);
+                 InputError);
 }
 
 } // namespace

@@ -17,11 +17,12 @@ std::size_t StreamSource::read(char *buffer, std::size_t size)
     return count;
 }
 
-std::string readBounded(ByteSource &source, std::size_t limit)
+std::string readBounded(ByteSource &source, std::size_t limit, std::size_t expected)
 {
     // A small buffer keeps a small input cheap: no large zero-filled string to grow.
     char buffer[16 * 1024];
     std::string text;
+    text.reserve(std::min(expected, limit) + 1);
     for (;;) {
         // Ask for at most one byte past the limit: that byte is enough to refuse.
         const std::size_t wanted = std::min(sizeof buffer, limit + 1 - text.size());

@@ -8,8 +8,9 @@
 
 namespace rastercode {
 
-// Every text this program reads is a picture of at most 16 x 16 pixels or an array of at
-// most a few dozen elements; a mebibyte leaves room for any comments around them.
+// The bound for a single picture or a single array (of a few dozen elements at the most): a
+// mebibyte leaves room for any comments around them. Sheets and tables of whole fonts are
+// read with bounds of their own (MaxSheetBytes, MaxTableBytes).
 inline constexpr std::size_t MaxInputBytes = std::size_t(1) << 20;
 
 class ByteSource
@@ -33,7 +34,9 @@ private:
 
 // Reads the whole source, but never more than `limit` bytes: one byte beyond it ends the
 // read with an InputError, so an endless or huge source costs at most `limit` bytes of
-// memory and the time to read them.
-std::string readBounded(ByteSource &source, std::size_t limit = MaxInputBytes);
+// memory and the time to read them. `expected` is how large the caller believes the source
+// to be (a file's size), room made at once instead of grown piece by piece.
+std::string readBounded(ByteSource &source, std::size_t limit = MaxInputBytes,
+                        std::size_t expected = 0);
 
 } // namespace rastercode

@@ -142,14 +142,8 @@ private:
             const char c = current();
             if (isBlank(c) || c == '\n') {
                 ++m_pos;
-            } else if (lookingAt("//")) {
-                const std::size_t end = m_text.find('\n', m_pos);
-                m_pos = end == std::string_view::npos ? m_text.size() : end;
-            } else if (lookingAt("/*")) {
-                const std::size_t end = m_text.find("*/", m_pos + 2);
-                if (end == std::string_view::npos)
-                    fail("this comment is never closed with '*/'");
-                m_pos = end + 2;
+            } else if (const std::size_t end = commentEnd(m_text, m_pos); end != m_pos) {
+                m_pos = end;
             } else if (c == '#' && atLineStart(m_pos)) {
                 directive();
             } else {

@@ -4,7 +4,10 @@
 #include "ArrayReader.h"
 #include "GlyphFormat.h"
 #include "InputError.h"
+#include "NameRules.h"
 #include "SourceText.h"
+
+#include <HexDigits.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -120,13 +123,8 @@ private:
                 ++m_pos;
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
                 ++m_pos;
-            } else if (m_text.compare(m_pos, 2, "/*") == 0) {
-                const std::size_t end = m_text.find("*/", m_pos + 2);
-                if (end == std::string_view::npos)
-                    fail(m_text, m_pos, "a comment that does not end");
-                m_pos = end + 2;
-            } else if (m_text.compare(m_pos, 2, "//") == 0) {
-                m_pos = std::min(m_text.find('\n', m_pos), m_text.size());
+            } else if (const std::size_t end = commentEnd(m_text, m_pos); end != m_pos) {
+                m_pos = end;
             } else if (c == '#' && m_lineStart) {
                 // A directive runs to the end of its line, and on where a backslash ends it.
                 while (m_pos < m_text.size() && m_text[m_pos] != '\n') {
@@ -145,17 +143,6 @@ private:
     std::size_t m_pos = 0;
     bool m_lineStart = true;
 };
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The bytes a string literal token stands for, without its terminating NUL.
 void appendLiteral(std::string_view text, const Token &token, std::vector<std::uint8_t> &bytes)
@@ -183,8 +170,8 @@ void appendLiteral(std::string_view text, const Token &token, std::vector<std::u
         } else if (kind == 'x') {
             unsigned value = 0;
             std::size_t digits = 0;
-            while (i < end && hexValue(text[i]) >= 0) {
-                value = value * 16 + unsigned(hexValue(text[i++]));
+            while (i < end && Hex_Digit_Value(text[i]) >= 0) {
+                value = value * 16 + unsigned(Hex_Digit_Value(text[i++]));
                 if (value > 0xFF)
                     fail(text, escape, "the hex escape is more than a byte (\\xFF at most)");
                 ++digits;
@@ -222,7 +209,7 @@ std::size_t arrayLength(std::string_view text, const Token &token)
     }
     std::size_t value = 0;
     for (const char c : digits) {
-        const int digit = hexValue(c);
+        const int digit = Hex_Digit_Value(c);
         if (digit < 0 || unsigned(digit) >= base)
             fail(text, token.begin, "the array length is not a number");
         value = value * base + unsigned(digit);
@@ -241,9 +228,9 @@ bool isPunctuation(std::string_view text, const Token &token, char c)
 
 std::string writeFontArray(const std::vector<std::uint8_t> &bytes, const FontArrayInfo &info)
 {
-    checkCIdentifier(info.name);
+    checkCName(info.name, { {}, "<stdint.h>", {} });
     if (bytes.empty())
-        throw UsageError("a font array needs at least one byte");
+        throw InputError("a font array needs at least one byte");
 
     // The literal's own NUL stands for a last byte of 0.
     const bool lastIsNul = bytes.back() == 0;

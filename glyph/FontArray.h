@@ -16,7 +16,7 @@ namespace rastercode {
 
 struct FontArrayInfo
 {
-    std::string name {}; // the array's C identifier (checkCIdentifier)
+    std::string name {}; // the array's C identifier (checkCName)
     std::string fontName {}; // the comment's "Fontname:"; empty: the array's name
     std::string copyright {}; // the comment's "Copyright:"; empty: "(null)", as the library's
                               // fonts say when their source font has none
@@ -34,8 +34,8 @@ struct FontArrayInfo
 // the literal leaves it out and its terminating NUL stands for it, so LEN is the number
 // of bytes; otherwise all bytes are written and LEN counts the NUL as well. An array of
 // more than 32760 written bytes is wrapped in #ifdef U8G2_USE_LARGE_FONTS, which the
-// library asks for before it takes such a font. Throws UsageError for a name that is no
-// C identifier and for no bytes at all.
+// library asks for before it takes such a font. Throws InputError (Setting::Name) for a name that
+// is no C identifier and for no bytes at all.
 std::string writeFontArray(const std::vector<std::uint8_t> &bytes, const FontArrayInfo &info);
 
 struct FontArray

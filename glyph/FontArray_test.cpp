@@ -99,8 +99,8 @@ TEST(FontArray, CommentBlockAndSection)
               "*/\n"
               "const uint8_t u8x8_font_f_8[1] U8X8_FONT_SECTION(\"u8x8_font_f_8\") = \n"
               "  \"\";\n");
-    EXPECT_THROW(writeFontArray({ 0 }, { .name = "2f" }), UsageError);
-    EXPECT_THROW(writeFontArray({}, { .name = "f" }), UsageError);
+    EXPECT_THROW(writeFontArray({ 0 }, { .name = "2f" }), InputError);
+    EXPECT_THROW(writeFontArray({}, { .name = "f" }), InputError);
 }
 
 TEST(FontArray, WrittenBytesReadBack)
@@ -160,7 +160,7 @@ TEST(FontArray, FaultsAreNamedWithTheirPlace)
         { "char f[] = \"\\x100\";", "line 1, column 13: the hex escape is more than a byte" },
         { "char f[] = \"\\xg\";", "line 1, column 13: \\x without hex digits" },
         { "char f[] = \"\\q\";", "line 1, column 13: unknown escape \\q" },
-        { "/* never ends", "line 1, column 1: a comment that does not end" },
+        { "/* never ends", "line 1, column 1: this comment is never closed with '*/'" },
         { "char f[] = { 1, 256 };", "line 1, column 17: a font byte is more than 255" },
         { "char f[] = { 1, 2", "the brace list of f does not end" },
         { "int x = 3;", "no byte array initialised by a string or a brace list" },

@@ -47,11 +47,11 @@ FontCells fontCells(const Font &font)
     }
     const int width = right - left;
     const int height = top - bottom;
-    if (width > Picture::MaxSize || height > Picture::MaxSize)
+    if (width > PackingMaxSize || height > PackingMaxSize)
         throw InputError("the glyphs need a common cell of " + std::to_string(width) + " x "
                          + std::to_string(height) + ", larger than the "
-                         + std::to_string(Picture::MaxSize) + " x "
-                         + std::to_string(Picture::MaxSize) + " a glyph can be");
+                         + std::to_string(PackingMaxSize) + " x " + std::to_string(PackingMaxSize)
+                         + " a glyph can be");
     cells.descent = -bottom;
     cells.penColumn = -left;
     cells.glyphs.reserve(font.glyphs.size());

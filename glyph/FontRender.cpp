@@ -2,6 +2,7 @@
 #include "FontRender.h"
 
 #include "InputError.h"
+#include "Unicode.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -21,132 +22,12 @@ namespace rastercode {
 
 namespace {
 
-constexpr char32_t MaxCodePoint = 0x10FFFF;
-
-bool isSurrogate(char32_t c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
-}
-
-// The piece as it may be shown on one line: bytes that are not printable ASCII become \xHH,
-// so a broken UTF-8 sequence or a control character cannot garble the message.
-std::string printable(std::string_view piece)
-{
-    std::string shown;
-    for (unsigned char byte : piece) {
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += static_cast<char>(byte);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            shown += hex;
-        }
-    }
-    return shown;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool decodeUtf8(std::string_view text, std::vector<char32_t> &out)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t c = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            c = lead & 0x1F;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            c = lead & 0x0F;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            c = lead & 0x07;
-            least = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - i - 1 < static_cast<std::size_t>(extra))
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < least || c > MaxCodePoint || isSurrogate(c))
-            return false;
-        out.push_back(c);
-        i += 1 + extra;
-    }
-    return true;
-}
-
-bool hasCodePointPrefix(std::string_view text)
-{
-    return text.size() >= 2
-            && ((text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-                || ((text[0] == 'U' || text[0] == 'u') && text[1] == '+'));
-}
-
-// "0x41", "U+0041": 1 to 6 hexadecimal digits naming a Unicode scalar value.
-std::optional<char32_t> parseCodePoint(std::string_view text)
-{
-    if (!hasCodePointPrefix(text))
-        return std::nullopt;
-    const std::string_view digits = text.substr(2);
-    if (digits.empty() || digits.size() > 6)
-        return std::nullopt;
-    char32_t value = 0;
-    for (char d : digits) {
-        int nibble;
-        if (d >= '0' && d <= '9')
-            nibble = d - '0';
-        else if (d >= 'a' && d <= 'f')
-            nibble = d - 'a' + 10;
-        else if (d >= 'A' && d <= 'F')
-            nibble = d - 'A' + 10;
-        else
-            return std::nullopt;
-        value = value * 16 + static_cast<char32_t>(nibble);
-    }
-    if (value > MaxCodePoint || isSurrogate(value))
-        return std::nullopt;
-    return value;
-}
-
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// "U+0041 'A'"; control characters, which would break the line, show as the code only.
+// "U+0041 'A'"; a character that does not show as it is (a control character, which would
+// break the line, or one that reorders the text) shows as the code only.
 std::string characterName(char32_t c)
 {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    std::string name = code;
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-    if (!control && !isSurrogate(c) && c <= MaxCodePoint) {
+    std::string name = codePointText(c);
+    if (showsAsItIs(c)) {
         name += " '";
         appendUtf8(name, c);
         name += '\'';
@@ -253,92 +134,26 @@ std::string cellText(int width, int height)
 
 } // namespace
 
-std::vector<char32_t> parseCharSet(std::string_view text)
-{
-    if (text.empty())
-        throw UsageError("--chars is empty");
-    std::vector<char32_t> chars;
-    // One bit a code point, a plane's table made when the plane is first used: the usual
-    // set touches only the first plane, and a whole-Unicode one costs 136 KiB.
-    std::array<std::unique_ptr<std::bitset<0x10000>>, 17> seen;
-    const auto add = [&](char32_t c) {
-        auto &plane = seen[c >> 16];
-        if (!plane)
-            plane = std::make_unique<std::bitset<0x10000>>();
-        if (!plane->test(c & 0xFFFF)) {
-            plane->set(c & 0xFFFF);
-            chars.push_back(c);
-        }
-    };
-
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string_view piece = text.substr(start, comma - start);
-        start = comma + 1;
-        const std::string quoted = "'" + printable(piece) + "'";
-        if (piece.empty())
-            throw UsageError("--chars has an empty piece (write a comma as 0x2C)");
-
-        if (hasCodePointPrefix(piece)) {
-            // A code point, or a range of them joined by '-'.
-            const std::size_t dash = piece.find('-');
-            const std::string_view first = piece.substr(0, dash);
-            const auto low = parseCodePoint(first);
-            if (!low)
-                throw UsageError("--chars: " + quoted + " is not a code point (0x0 to 0x10FFFF)");
-            if (dash == std::string_view::npos) {
-                add(*low);
-                continue;
-            }
-            const auto high = parseCodePoint(piece.substr(dash + 1));
-            if (!high)
-                throw UsageError("--chars: the range " + quoted
-                                 + " does not end in a code point (0x0 to 0x10FFFF)");
-            if (*high < *low)
-                throw UsageError("--chars: the range " + quoted + " runs backwards");
-            for (char32_t c = *low; c <= *high; ++c) {
-                if (!isSurrogate(c))
-                    add(c);
-            }
-            continue;
-        }
-
-        std::vector<char32_t> decoded;
-        if (!decodeUtf8(piece, decoded))
-            throw UsageError("--chars: " + quoted + " is not valid UTF-8");
-        for (char32_t c : decoded)
-            add(c);
-    }
-    return chars;
-}
-
-std::vector<char32_t> printableAscii()
-{
-    std::vector<char32_t> chars;
-    for (char32_t c = 0x20; c <= 0x7E; ++c)
-        chars.push_back(c);
-    return chars;
-}
-
 RenderResult renderFont(const RenderOptions &options)
 {
     // Beyond a few hundred pixels no glyph comes near a 16 x 16 cell, and the rendered
     // bitmaps would only cost memory.
     constexpr int MaxSizePx = 1000;
     if (options.sizePx < 1 || options.sizePx > MaxSizePx)
-        throw UsageError("--size " + std::to_string(options.sizePx) + " is outside 1.."
-                         + std::to_string(MaxSizePx));
+        throw InputError::about(Setting::PixelSize, "",
+                                " " + std::to_string(options.sizePx) + " is outside 1.."
+                                        + std::to_string(MaxSizePx));
     if (options.cellWidth.has_value() != options.cellHeight.has_value())
-        throw UsageError("--cell needs both a width and a height");
+        throw InputError::about(Setting::Cell, "", " needs both a width and a height");
     if (options.cellWidth
         && (*options.cellWidth < 1 || *options.cellWidth > PackingMaxSize || *options.cellHeight < 1
             || *options.cellHeight > PackingMaxSize))
-        throw UsageError("--cell " + std::to_string(*options.cellWidth) + "x"
-                         + std::to_string(*options.cellHeight)
-                         + " is outside 1x1..16x16, the largest glyph there is");
+        throw InputError::about(Setting::Cell, "",
+                                " " + std::to_string(*options.cellWidth) + "x"
+                                        + std::to_string(*options.cellHeight)
+                                        + " is outside 1x1..16x16, the largest glyph there is");
     if (options.chars.empty())
-        throw UsageError("no characters to render");
+        throw InputError::about(Setting::Characters, "", " holds no character to render");
 
     FT_Library rawLibrary = nullptr;
     if (FT_Error error = FT_Init_FreeType(&rawLibrary))
@@ -414,9 +229,9 @@ RenderResult renderFont(const RenderOptions &options)
     // Checked before rendering, so that a size far too large fails at once.
     if (!options.cellWidth && ascender + descender > PackingMaxSize)
         throw InputError("at " + std::to_string(options.sizePx) + " px the font's lines are "
-                         + std::to_string(ascender + descender)
-                         + " pixels high, more than the 16 x 16 a glyph can be; choose a "
-                           "smaller --size, or a --cell to cut the glyphs to");
+                                 + std::to_string(ascender + descender)
+                                 + " pixels high, more than the 16 x 16 a glyph can be",
+                         Fault::GlyphsTooLarge);
 
     RenderResult result;
     std::vector<Ink> inks;
@@ -433,10 +248,9 @@ RenderResult renderFont(const RenderOptions &options)
     for (char32_t c : options.chars) {
         const FT_UInt index = FT_Get_Char_Index(face.get(), c);
         if (index == 0) {
-            const std::string message = "no glyph for " + characterName(c);
             if (!options.skipMissing)
-                throw InputError(message + " (--skip-missing leaves such characters out)");
-            result.warnings.push_back(message + "; skipped");
+                throw InputError("no glyph for " + characterName(c), Fault::MissingCharacter);
+            result.missing.push_back(c);
             continue;
         }
         if (FT_Error error = FT_Load_Glyph(face.get(), index, loadFlags))
@@ -509,7 +323,7 @@ RenderResult renderFont(const RenderOptions &options)
         inks.push_back(ink);
     }
     if (inks.empty())
-        throw InputError("the font has none of the characters asked for");
+        return result;
     if (inkRight < inkLeft) {
         // No ink at all (only spaces): the metric box alone decides.
         inkLeft = inkRight = 0;
@@ -530,9 +344,10 @@ RenderResult renderFont(const RenderOptions &options)
                 + std::max(0, -inkBottom - descender);
         if (cellWidth > PackingMaxSize || cellHeight > PackingMaxSize)
             throw InputError("at " + std::to_string(options.sizePx)
-                             + " px the glyphs need a cell of " + cellText(cellWidth, cellHeight)
-                             + ", larger than the 16 x 16 a glyph can be; choose a smaller "
-                               "--size, or a --cell to cut them to");
+                                     + " px the glyphs need a cell of "
+                                     + cellText(cellWidth, cellHeight)
+                                     + ", larger than the 16 x 16 a glyph can be",
+                             Fault::GlyphsTooLarge);
     }
 
     // Horizontally x grows to the right; vertically the axis runs downwards from the
@@ -567,11 +382,14 @@ RenderResult renderFont(const RenderOptions &options)
             }
         }
         if (outside && !options.clip)
-            throw InputError(
-                    characterName(ink.codePoint) + ": its ink, columns " + std::to_string(outLeft)
-                    + ".." + std::to_string(outRight) + " and rows " + std::to_string(outTop) + ".."
-                    + std::to_string(outBottom) + ", leaves the " + cellText(cellWidth, cellHeight)
-                    + " cell (--clip cuts it off, or choose a larger --cell)");
+            throw InputError(characterName(ink.codePoint) + ": its ink, columns "
+                                     + std::to_string(outLeft) + ".." + std::to_string(outRight)
+                                     + " and rows " + std::to_string(outTop) + ".."
+                                     + std::to_string(outBottom) + ", leaves the "
+                                     + cellText(cellWidth, cellHeight) + " cell",
+                             Fault::InkOutsideCell);
+        if (outside)
+            result.clipped.push_back(ink.codePoint);
         result.glyphs.push_back(Glyph { ink.codePoint, picture });
     }
     return result;

@@ -121,76 +121,6 @@ RenderOptions optionsFor(const std::string &path, int size, std::vector<char32_t
     return options;
 }
 
-// --- the character set parser ---
-
-struct CharSetCase
-{
-    const char *text;
-    std::vector<char32_t> chars;
-};
-
-TEST(FontRender, ParsesCharacterSets)
-{
-    const std::vector<CharSetCase> cases = {
-        { "0x41", { 0x41 } },
-        { "U+0416", { 0x416 } },
-        { "u+41,0X42", { 0x41, 0x42 } },
-        { "0x30-0x33", { 0x30, 0x31, 0x32, 0x33 } },
-        { "U+0410-U+0412", { 0x410, 0x411, 0x412 } },
-        { "0x41-U+0041", { 0x41 } },
-        { "AbЖ", { 'A', 'b', 0x416 } },
-        { "a-c", { 'a', '-', 'c' } }, // literal text, not a range
-        { "0x2C", { ',' } },
-        { "ba,0x61-0x63", { 'b', 'a', 'c' } }, // duplicates dropped, first place kept
-        { "€😀", { 0x20AC, 0x1F600 } },
-        { "0x10FFFF", { 0x10FFFF } },
-        { "U+D7FF-U+E000", { 0xD7FF, 0xE000 } }, // surrogates are no characters
-        { " ", { ' ' } },
-    };
-    for (const CharSetCase &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseCharSet(c.text), c.chars);
-    }
-    EXPECT_EQ(parseCharSet("0x20-0x7E"), printableAscii());
-    EXPECT_EQ(printableAscii().size(), 95u);
-}
-
-struct BadCharSetCase
-{
-    std::string text;
-    std::string message;
-};
-
-TEST(FontRender, RefusesBadCharacterSetsNamingThePiece)
-{
-    const std::vector<BadCharSetCase> cases = {
-        { "", "--chars is empty" },
-        { "A,,B", "--chars has an empty piece (write a comma as 0x2C)" },
-        { "A,", "--chars has an empty piece (write a comma as 0x2C)" },
-        { "0x7E-0x20", "--chars: the range '0x7E-0x20' runs backwards" },
-        { "0xZZ", "--chars: '0xZZ' is not a code point (0x0 to 0x10FFFF)" },
-        { "0x", "--chars: '0x' is not a code point (0x0 to 0x10FFFF)" },
-        { "0x110000", "--chars: '0x110000' is not a code point (0x0 to 0x10FFFF)" },
-        { "U+D800", "--chars: 'U+D800' is not a code point (0x0 to 0x10FFFF)" },
-        { "0x20-", "--chars: the range '0x20-' does not end in a code point (0x0 to 0x10FFFF)" },
-        { "0x20-z", "--chars: the range '0x20-z' does not end in a code point (0x0 to 0x10FFFF)" },
-        { "A,\xFF", "--chars: '\\xFF' is not valid UTF-8" },
-        { "\xC3", "--chars: '\\xC3' is not valid UTF-8" }, // cut short
-        { "\xC0\x81", "--chars: '\\xC0\\x81' is not valid UTF-8" }, // overlong
-        { "\xED\xA0\x80", "--chars: '\\xED\\xA0\\x80' is not valid UTF-8" }, // surrogate
-        { "\xF4\x90\x80\x80", "--chars: '\\xF4\\x90\\x80\\x80' is not valid UTF-8" },
-    };
-    for (const BadCharSetCase &c : cases) {
-        SCOPED_TRACE(c.text);
-        try {
-            parseCharSet(c.text);
-            ADD_FAILURE() << "no error";
-        } catch (const UsageError &error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
-    }
-}
-
 // --- bitmap fonts, bit for bit ---
 
 TEST(FontRender, BitmapFontsComeOutAsStored)
@@ -216,7 +146,7 @@ TEST(FontRender, BitmapFontsComeOutAsStored)
         SCOPED_TRACE(file.name);
         const RenderResult result = renderFont(optionsFor(TestData + "/" + file.name, 8, chars));
         ASSERT_EQ(result.glyphs.size(), chars.size());
-        EXPECT_TRUE(result.warnings.empty());
+        EXPECT_TRUE(result.missing.empty());
         for (std::size_t i = 0; i < chars.size(); ++i) {
             SCOPED_TRACE(static_cast<unsigned>(chars[i]));
             EXPECT_EQ(result.glyphs[i].codePoint, chars[i]);
@@ -347,12 +277,15 @@ TEST(FontRender, DefaultCellHoldsInkBeyondTheFontsMetrics)
 
 TEST(FontRender, ClipCutsInkOutsideTheCell)
 {
-    RenderOptions options = optionsFor(TinyBdf, 8, { 0xC5 });
+    RenderOptions options = optionsFor(TinyBdf, 8, { 'A', 0xC5 });
     options.clip = true;
     options.cellWidth = 6;
     options.cellHeight = 8;
-    const RenderResult result = renderFont(options);
-    ASSERT_EQ(result.glyphs.size(), 1u);
+    RenderResult result = renderFont(options);
+    ASSERT_EQ(result.glyphs.size(), 2u);
+    // Only the glyph that lost ink counts as clipped.
+    EXPECT_EQ(result.clipped, std::vector<char32_t> { 0xC5 });
+    result.glyphs.erase(result.glyphs.begin());
     // The ring (three rows above the ascender) is gone, the A below it kept in place.
     EXPECT_EQ(asciiArt(result.glyphs[0].picture),
               "......\n"
@@ -365,7 +298,7 @@ TEST(FontRender, ClipCutsInkOutsideTheCell)
               "......\n");
 }
 
-TEST(FontRender, SkipsMissingCharactersWithAWarning)
+TEST(FontRender, SkipsMissingCharactersListingThem)
 {
     RenderOptions options = optionsFor(TinyBdf, 8, { 'A', 0x4E2D, 'g' });
     options.skipMissing = true;
@@ -373,8 +306,7 @@ TEST(FontRender, SkipsMissingCharactersWithAWarning)
     ASSERT_EQ(result.glyphs.size(), 2u);
     EXPECT_EQ(result.glyphs[0].codePoint, U'A');
     EXPECT_EQ(result.glyphs[1].codePoint, U'g');
-    ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_EQ(result.warnings[0], "no glyph for U+4E2D '中'; skipped");
+    EXPECT_EQ(result.missing, std::vector<char32_t> { 0x4E2D });
 }
 
 // --- an outline font ---
@@ -466,6 +398,7 @@ struct ErrorCase
     const char *name;
     RenderOptions options;
     std::string message;
+    Fault fault = Fault::Input;
 };
 
 RenderOptions withCell(RenderOptions options, int width, int height)
@@ -484,35 +417,36 @@ TEST(FontRender, RefusesWhatItCannotRender)
           optionsFor(TestData + "/tiny6x8.otb", 12, { 'A' }),
           "a bitmap font without the size 12 px; it has 11 (nominal 8) px" },
         { "a character the font lacks", optionsFor(TinyBdf, 8, { 'A', 0x4E2D }),
-          "no glyph for U+4E2D '中' (--skip-missing leaves such characters out)" },
+          "no glyph for U+4E2D '中'", Fault::MissingCharacter },
         { "a control character the font lacks, named by its code only",
-          optionsFor(TinyBdf, 8, { 0x7 }),
-          "no glyph for U+0007 (--skip-missing leaves such characters out)" },
+          optionsFor(TinyBdf, 8, { 0x7 }), "no glyph for U+0007", Fault::MissingCharacter },
         { "ink above a given cell", withCell(optionsFor(TinyBdf, 8, { 'A', 0xC5 }), 6, 8),
-          "U+00C5 'Å': its ink, columns 0..4 and rows -3..6, leaves the 6 x 8 cell (--clip cuts "
-          "it off, or choose a larger --cell)" },
+          "U+00C5 'Å': its ink, columns 0..4 and rows -3..6, leaves the 6 x 8 cell",
+          Fault::InkOutsideCell },
         { "ink of a descender below a given cell",
           withCell(optionsFor(TinyBdf, 8, { 'A', 'j' }), 6, 7),
-          "U+006A 'j': its ink, columns 1..3 and rows 0..7, leaves the 6 x 7 cell (--clip cuts "
-          "it off, or choose a larger --cell)" },
+          "U+006A 'j': its ink, columns 1..3 and rows 0..7, leaves the 6 x 7 cell",
+          Fault::InkOutsideCell },
         { "an outline font too large for 16 x 16", optionsFor(DejaVuMono, 24, { 'A' }),
           "at 24 px the font's lines are 29 pixels high, more than the 16 x 16 a "
-          "glyph can be; choose a smaller --size, or a --cell to cut the glyphs to" },
+          "glyph can be",
+          Fault::GlyphsTooLarge },
         { "a glyph too wide for 16 x 16", optionsFor(DejaVuSans, 12, { U'A', 0x2031 }),
           "at 12 px the glyphs need a cell of 21 x 15, larger than the 16 x 16 a "
-          "glyph can be; choose a smaller --size, or a --cell to cut them to" },
+          "glyph can be",
+          Fault::GlyphsTooLarge },
         { "no font there", optionsFor(TestData + "/no-such.ttf", 8, { 'A' }),
           "cannot open it: No such file or directory" },
         { "a folder", optionsFor(TestData, 8, { 'A' }), "a folder, not a font file" },
         { "not a font", optionsFor(TestData + "/letter_a.txt", 8, { 'A' }),
           "cannot read it as a font: unknown file format" },
-        { "skipping every character",
-          [] {
-              RenderOptions options = optionsFor(TinyBdf, 8, { 0x4E2D });
-              options.skipMissing = true;
-              return options;
-          }(),
-          "the font has none of the characters asked for" },
+        // The settings it was given, named in the library's words.
+        { "size 0", optionsFor(TinyBdf, 0, { 'A' }), "the pixel size 0 is outside 1..1000",
+          Fault::Setting },
+        { "a cell wider than 16", withCell(optionsFor(TinyBdf, 8, { 'A' }), 17, 8),
+          "the cell size 17x8 is outside 1x1..16x16, the largest glyph there is", Fault::Setting },
+        { "a cell of no rows", withCell(optionsFor(TinyBdf, 8, { 'A' }), 5, 0),
+          "the cell size 5x0 is outside 1x1..16x16, the largest glyph there is", Fault::Setting },
     };
     for (const ErrorCase &c : inputErrors) {
         SCOPED_TRACE(c.name);
@@ -521,25 +455,18 @@ TEST(FontRender, RefusesWhatItCannotRender)
             ADD_FAILURE() << "no error";
         } catch (const InputError &error) {
             EXPECT_EQ(std::string(error.what()), c.message);
+            EXPECT_EQ(error.fault(), c.fault);
         }
     }
+}
 
-    const std::vector<ErrorCase> usageErrors = {
-        { "size 0", optionsFor(TinyBdf, 0, { 'A' }), "--size 0 is outside 1..1000" },
-        { "a cell wider than 16", withCell(optionsFor(TinyBdf, 8, { 'A' }), 17, 8),
-          "--cell 17x8 is outside 1x1..16x16, the largest glyph there is" },
-        { "a cell of no rows", withCell(optionsFor(TinyBdf, 8, { 'A' }), 5, 0),
-          "--cell 5x0 is outside 1x1..16x16, the largest glyph there is" },
-    };
-    for (const ErrorCase &c : usageErrors) {
-        SCOPED_TRACE(c.name);
-        try {
-            renderFont(c.options);
-            ADD_FAILURE() << "no error";
-        } catch (const UsageError &error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
-    }
+TEST(FontRender, SkippingEveryCharacterLeavesNoGlyphAndListsThemAll)
+{
+    RenderOptions options = optionsFor(TinyBdf, 8, { 0x4E2D, 0x4E2E });
+    options.skipMissing = true;
+    const RenderResult result = renderFont(options);
+    EXPECT_TRUE(result.glyphs.empty());
+    EXPECT_EQ(result.missing, (std::vector<char32_t> { 0x4E2D, 0x4E2E }));
 }
 
 TEST(FontRender, DamagedFontsAreInputErrors)

@@ -5,6 +5,7 @@
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
+#include "NameRules.h"
 #include "SourceText.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ std::string_view typeOf(std::string_view text, const CDeclaration &d)
 
 std::string writeGfxFont(const Font &font, const std::string &name)
 {
-    checkCIdentifier(name);
+    checkCName(name, { {}, "<stdint.h>", {} });
     if (font.glyphs.empty())
         throw InputError("the font has no glyph");
     std::map<char32_t, const Glyph *> byCode;

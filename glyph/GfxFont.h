@@ -22,7 +22,8 @@ namespace rastercode {
 // Throws InputError naming the glyph for all the format cannot hold: a glyph without
 // metrics, a code beyond 0xFF, a width, height or advance outside 0..255, an xOffset or
 // yOffset outside -128..127, a bitmap offset past 65535, and for a line height outside
-// 0..255 or none, or no glyph at all; UsageError for a name that is no C identifier.
+// 0..255 or none, or no glyph at all; InputError (Setting::Name) for a name that is no C
+// identifier.
 std::string writeGfxFont(const Font &font, const std::string &name);
 
 struct GfxFontText

@@ -255,7 +255,7 @@ TEST(GfxFont, RefusesWhatTheFormatCannotHoldNamingTheGlyph)
             EXPECT_EQ(error.what(), message);
         }
     }
-    EXPECT_THROW(writeGfxFont(Font { { glyph(U'A', "#\n", 0, 1, 2) }, 8 }, "2x"), UsageError);
+    EXPECT_THROW(writeGfxFont(Font { { glyph(U'A', "#\n", 0, 1, 2) }, 8 }, "2x"), InputError);
 }
 
 TEST(GfxFont, RefusesABitmapPastTheSixteenBitOffsets)

@@ -2,72 +2,103 @@
 #pragma once
 
 #include "Glyph.h"
+#include "TextSink.h"
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace rastercode {
 
-enum class FontFormat { Rasterim, C, Arduino, Python };
-
-// "rasterim", "c", "arduino" or "python"; nullopt for anything else.
-std::optional<FontFormat> fontFormatNamed(std::string_view name);
-
-// A header of a whole font is well under this even with pictures in its comments.
-inline constexpr std::size_t MaxTableBytes = std::size_t(64) << 20;
-
-// Throws UsageError unless `name` is a C identifier that is no keyword of C or C++.
-void checkCIdentifier(std::string_view name);
-
-struct FontWriting
+// The modes a format offers, where it has modes.
+struct ModeRange
 {
-    FontFormat format = FontFormat::Rasterim;
-    int mode = 0; // packing mode 0..4
-    std::string name = "font"; // a valid C identifier (checkCIdentifier)
-    bool art = false; // each glyph's picture in a comment beside its row
-    // The glyph stands alone, with no character known (a plain picture): Rasterim's line
-    // as the window writes it, or a one-dimensional C array.
+    int first = 0;
+    int last = 0;
+    std::optional<int> byDefault; // nothing: the caller must choose one
+    bool packing = false; // the matrix core's packing modes, as Rasterim numbers them
+};
+
+// What a caller asks of a writer besides the font.
+struct WriteSettings
+{
+    std::optional<int> mode; // one of the format's modes, where it has them
+    std::string name; // the table's name; checkName() first
+    bool art = false; // each glyph's picture in a comment beside it
+    // The glyph stands alone, with no character known (a plain picture): a format that can
+    // writes it without a table around it.
     bool single = false;
 };
 
-// The glyphs in one of the output formats, every glyph packed by the matrix core. All
-// glyphs share one cell size; the list is never empty. Throws InputError naming the first
-// glyph larger than PackingMaxSize either way.
-//  rasterim: Rasterim's line per glyph, then "  // 'A' U+0041";
-//  c:        a header: include guard, <stdint.h>, NAME_WIDTH, NAME_HEIGHT, NAME_MODE,
-//            NAME_FIRST, NAME_COUNT and NAME_BYTES macros, the table
-//            "static const uint8_t NAME[COUNT][BYTES]" with one commented row per glyph and,
-//            when the characters do not run without a gap, "static const uint32_t
-//            NAME_codes[COUNT]";
-//  arduino:  the same with <avr/pgmspace.h> and PROGMEM;
-//  python:   the constants and a dict NAME of bytes keyed by the character.
-std::string writeFont(const GlyphList &glyphs, const FontWriting &writing);
+// What a reader is told besides the text.
+struct ReadSettings
+{
+    std::optional<int> mode;
+    // The cell, where the text does not tell it; where it does, the two must agree.
+    std::optional<int> width;
+    std::optional<int> height;
+};
 
-// Reads what writeFont wrote in the rasterim, c or arduino format back into the glyphs.
-// The size comes from the text (Rasterim's headers, the NAME_WIDTH and NAME_HEIGHT
-// macros) and must agree with `width` and `height` when given; without it both are needed.
-// A glyph's code point comes from the NAME_codes table, else NAME_FIRST plus its index,
-// else the "U+0041" of the comment beside it, else the one after the glyph before (U+0020
-// for the first). Throws InputError naming line and column, UsageError when the size is
-// not known.
-GlyphList readFont(std::string_view text, int mode, std::optional<int> width,
-                   std::optional<int> height);
+// The kinds of text a format writes: a font table, or an HD44780 bank of 8 characters.
+enum class FormatFamily { Font, Bank };
 
-// An HD44780 bank of up to 8 glyphs of 5 x 8, each row packed by the symbol core.
-//  c:      "static const uint8_t NAME[COUNT][8]" with a NAME_COUNT macro, one row per
-//          glyph with its slot and character in a comment;
-//  pixlet: Pixlet's "Symbol[8]={...} " per glyph, then "// 'A' U+0041".
-// Throws InputError for more than 8 glyphs or another cell size.
-std::string writeBank(const GlyphList &glyphs, bool pixlet, const std::string &name, bool art);
+// One output format: it writes a font, reads its own text back where it can, and knows
+// which names its language takes. A new format is one unit (a class derived from this one,
+// in a file of its own) and one line in the table of GlyphFormat.cpp.
+//
+// A caller checks before it writes: checkName(), then check() on the whole font, then
+// write(), which then fails only when the sink does. So a refused font leaves nothing
+// half-written, and the text can go out piece by piece as it is made.
+class GlyphFormat
+{
+public:
+    virtual ~GlyphFormat() = default;
 
-// Reads a bank in either form back; a glyph's code point comes from the "U+0041" of the
-// comment beside it, else its slot number (the character code that shows it on the display).
-GlyphList readBank(std::string_view text);
+    // How a caller names it: "c", "arduino", "pixlet".
+    virtual std::string_view name() const = 0;
+    // What it writes, in a few words for a list of formats.
+    virtual std::string_view summary() const = 0;
+    virtual FormatFamily family() const = 0;
 
-// True when the text holds more than one flat array: a table of rows, or several lines
-// of Pixlet's text, rather than the one array of a single symbol.
-bool looksLikeBank(std::string_view text);
+    // The modes it offers; nothing when it has none.
+    virtual std::optional<ModeRange> modes() const { return std::nullopt; }
+    // The name a table gets when the caller gives none.
+    virtual std::string_view defaultName() const { return "font"; }
+
+    // Throws InputError (Setting::Name) unless the text may use `name` as written: an
+    // identifier of its language that is none of its keywords and clashes with nothing the
+    // text itself declares, defines or includes.
+    virtual void checkName(std::string_view name) const = 0;
+
+    // Throws InputError, naming the glyph, for a font the format cannot hold (cell sizes,
+    // glyph counts, code points) or settings it cannot write (a mode out of its range).
+    virtual void check(const Font &font, const WriteSettings &settings) const = 0;
+
+    // Writes the font; check() has passed.
+    virtual void write(const Font &font, const WriteSettings &settings, TextSink &out) const = 0;
+
+    // Whether read() reads the format's text back.
+    virtual bool reads() const { return false; }
+    // The font of a text the format wrote (or one like it). Throws InputError naming the
+    // line and column of a fault; std::logic_error when the format has no reader.
+    virtual Font read(std::string_view text, const ReadSettings &settings) const;
+};
+
+// Every format of a family, in the order a list of them shows.
+std::span<const GlyphFormat *const> glyphFormats(FormatFamily family);
+
+// The format of that name in the family; nullptr when there is none.
+const GlyphFormat *findGlyphFormat(FormatFamily family, std::string_view name);
+
+// "rasterim, c, arduino or python"
+std::string formatNames(FormatFamily family);
+
+// check() and write() into a string.
+std::string writeFont(const GlyphFormat &format, const Font &font, const WriteSettings &settings);
+
+// A header of a whole font is well under this even with pictures in its comments.
+inline constexpr std::size_t MaxTableBytes = std::size_t(64) << 20;
 
 } // namespace rastercode

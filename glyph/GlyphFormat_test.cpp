@@ -4,12 +4,69 @@
 #include "GlyphSheet.h"
 #include "InputError.h"
 #include "MatrixCodec.h"
+#include "MatrixTable.h"
+#include "TableText.h"
 
 #include <gtest/gtest.h>
 
 using namespace rastercode;
 
 namespace {
+
+// What a caller asks of a font format.
+struct Writing
+{
+    const char *format = "rasterim";
+    int mode = 0;
+    std::string name = "font";
+    bool art = false;
+    bool single = false;
+};
+
+std::string writeFont(const GlyphList &glyphs, const Writing &w)
+{
+    WriteSettings settings;
+    settings.mode = w.mode;
+    settings.name = w.name;
+    settings.art = w.art;
+    settings.single = w.single;
+    return writeFont(*findGlyphFormat(FormatFamily::Font, w.format), { glyphs, std::nullopt },
+                     settings);
+}
+
+GlyphList readFont(std::string_view text, int mode, std::optional<int> width,
+                   std::optional<int> height)
+{
+    ReadSettings settings;
+    settings.mode = mode;
+    settings.width = width;
+    settings.height = height;
+    return readMatrixTable(text, settings).glyphs;
+}
+
+const GlyphFormat &bankFormat(bool pixlet)
+{
+    return *findGlyphFormat(FormatFamily::Bank, pixlet ? "pixlet" : "c");
+}
+
+std::string writeBank(const GlyphList &glyphs, bool pixlet, const std::string &name, bool art)
+{
+    WriteSettings settings;
+    settings.name = name;
+    settings.art = art;
+    return writeFont(bankFormat(pixlet), { glyphs, std::nullopt }, settings);
+}
+
+GlyphList readBank(std::string_view text)
+{
+    return bankFormat(false).read(text, {}).glyphs;
+}
+
+// A message with its setting named as a command line names it.
+std::string shown(const InputError &error)
+{
+    return error.describe(error.setting() == Setting::Mode ? "--mode" : "--cell");
+}
 
 // A few glyphs whose pixels touch every edge of the cell, so that a mix-up of rows,
 // columns or bit order in any mode changes them.
@@ -39,12 +96,11 @@ TEST(GlyphFormat, RoundTripsEveryModeFormatAndCellSize)
         for (const auto &codes : { gapless, gaps }) {
             const GlyphList glyphs = glyphsOf(width, height, codes);
             for (int mode = 0; mode < 5; ++mode) {
-                for (const FontFormat format :
-                     { FontFormat::Rasterim, FontFormat::C, FontFormat::Arduino }) {
+                for (const char *format : { "rasterim", "c", "arduino" }) {
                     for (const bool art : { false, true }) {
                         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " mode "
-                                     + std::to_string(mode) + " format "
-                                     + std::to_string(int(format)) + (art ? " art" : "") + " codes "
+                                     + std::to_string(mode) + " format " + format
+                                     + (art ? " art" : "") + " codes "
                                      + std::to_string(codes.size()));
                         const std::string text = writeFont(
                                 glyphs,
@@ -59,16 +115,14 @@ TEST(GlyphFormat, RoundTripsEveryModeFormatAndCellSize)
 
 TEST(GlyphFormat, RefusesGlyphsLargerThanThePackingModesTakeNamingTheGlyph)
 {
-    const FontFormat formats[]
-            = { FontFormat::Rasterim, FontFormat::C, FontFormat::Arduino, FontFormat::Python };
-    for (const FontFormat format : formats) {
-        SCOPED_TRACE(int(format));
+    for (const char *format : { "rasterim", "c", "arduino", "python" }) {
+        SCOPED_TRACE(format);
         try {
             writeFont(glyphsOf(17, 4, { U'A', U'B' }), { .format = format, .mode = 0 });
             ADD_FAILURE() << "written";
         } catch (const InputError &error) {
             EXPECT_STREQ(error.what(),
-                         "'A' U+0041 is 17x4 pixels, larger than the 16x16 the packing modes take");
+                         "'A' U+0041: it is 17x4 pixels; the packing modes take 1 to 16 each way");
         }
     }
     EXPECT_THROW(writeFont(glyphsOf(3, 17, { 0 }), { .mode = 2, .single = true }), InputError);
@@ -76,12 +130,12 @@ TEST(GlyphFormat, RefusesGlyphsLargerThanThePackingModesTakeNamingTheGlyph)
     GlyphList proportional = glyphsOf(3, 4, { U'A' });
     proportional.push_back(glyphsOf(2, 4, { U'i' }).front());
     try {
-        writeFont(proportional, { .format = FontFormat::C, .mode = 0 });
+        writeFont(proportional, { .format = "c", .mode = 0 });
         ADD_FAILURE() << "written";
     } catch (const InputError &error) {
         EXPECT_STREQ(error.what(),
-                     "'i' U+0069 is 2x4 pixels, but the font's cell is 3x4 (from "
-                     "its first glyph); the packing modes take glyphs of one size");
+                     "'i' U+0069: it is 2x4, but the first glyph is 3x4; every glyph of a "
+                     "table has one cell size");
     }
 }
 
@@ -92,8 +146,7 @@ TEST(GlyphFormat, AWholeFontWithGapsReadsBack)
     for (char32_t c = 0x20; codes.size() < 5000; c += 2)
         codes.push_back(c);
     const GlyphList glyphs = glyphsOf(2, 2, codes);
-    const std::string text
-            = writeFont(glyphs, { .format = FontFormat::C, .mode = 1, .name = "big" });
+    const std::string text = writeFont(glyphs, { .format = "c", .mode = 1, .name = "big" });
     EXPECT_EQ(readFont(text, 1, std::nullopt, std::nullopt), glyphs);
 }
 
@@ -103,7 +156,7 @@ TEST(GlyphFormat, WritesACompilableHeader)
         { U'A', readPicture(".#.\n#.#\n###\n#.#\n") },
         { U'B', readPicture("##.\n###\n#.#\n##.\n") },
     };
-    EXPECT_EQ(writeFont(glyphs, { .format = FontFormat::C, .mode = 0, .name = "tiny" }),
+    EXPECT_EQ(writeFont(glyphs, { .format = "c", .mode = 0, .name = "tiny" }),
               "/* tiny: 2 glyphs of 3x4 pixels, packing mode 0 (rows, full bytes first), 4 bytes a "
               "glyph. Written by rastercode. */\n"
               "#ifndef TINY_H\n"
@@ -124,7 +177,7 @@ TEST(GlyphFormat, WritesACompilableHeader)
               "};\n"
               "\n"
               "#endif /* TINY_H */\n");
-    EXPECT_EQ(writeFont(glyphs, { .format = FontFormat::Python, .mode = 3, .name = "tiny" }),
+    EXPECT_EQ(writeFont(glyphs, { .format = "python", .mode = 3, .name = "tiny" }),
               "# tiny: 2 glyphs of 3x4 pixels, packing mode 3 (stream of 8 pixels an element), 2 "
               "bytes a glyph. Written by rastercode.\n"
               "TINY_WIDTH = 3\n"
@@ -140,10 +193,9 @@ TEST(GlyphFormat, WritesACompilableHeader)
 TEST(GlyphFormat, ASingleGlyphIsTodaysLineOrAFlatArray)
 {
     const GlyphList one = { { 0, readPicture(".###.\n#...#\n#####\n") } };
-    EXPECT_EQ(writeFont(one, { .format = FontFormat::Rasterim, .mode = 3, .single = true }),
+    EXPECT_EQ(writeFont(one, { .format = "rasterim", .mode = 3, .single = true }),
               encodeMatrix(one.front().picture, 3) + "\n");
-    const std::string c
-            = writeFont(one, { .format = FontFormat::C, .mode = 0, .name = "g", .single = true });
+    const std::string c = writeFont(one, { .format = "c", .mode = 0, .name = "g", .single = true });
     EXPECT_NE(c.find("static const uint8_t g[G_BYTES] = { 0x0E, 0x11, 0x1F };\n"),
               std::string::npos)
             << c;
@@ -154,8 +206,8 @@ TEST(GlyphFormat, ASingleGlyphIsTodaysLineOrAFlatArray)
 
 TEST(GlyphFormat, RefusesTablesThatDisagreeWithThemselvesOrTheOptions)
 {
-    const std::string header = writeFont(glyphsOf(5, 7, { U'A', U'B' }),
-                                         { .format = FontFormat::C, .mode = 0, .name = "f" });
+    const std::string header
+            = writeFont(glyphsOf(5, 7, { U'A', U'B' }), { .format = "c", .mode = 0, .name = "f" });
     const auto replaced = [&](std::string_view from, std::string_view to) {
         std::string text = header;
         text.replace(text.find(from), from.size(), to);
@@ -195,21 +247,28 @@ TEST(GlyphFormat, RefusesTablesThatDisagreeWithThemselvesOrTheOptions)
             readFont(c.text, c.mode, c.width, c.width);
             ADD_FAILURE() << "read without complaint";
         } catch (const InputError &error) {
-            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(shown(error), c.message);
         }
     }
-    // A table without the size macros needs the size from the command line.
-    EXPECT_THROW(readFont("{ {1}, {2} }", 0, std::nullopt, std::nullopt), UsageError);
+    // A table without the size macros needs the size from the caller.
+    try {
+        readFont("{ {1}, {2} }", 0, std::nullopt, std::nullopt);
+        ADD_FAILURE() << "read without a size";
+    } catch (const InputError &error) {
+        EXPECT_EQ(error.fault(), Fault::MissingSetting);
+        EXPECT_EQ(error.setting(), Setting::Cell);
+    }
     EXPECT_EQ(readFont("{ {1}, {0} }", 0, 1, 1).size(), 2u);
 }
 
 TEST(GlyphFormat, ChecksTheNameAsACIdentifier)
 {
+    const GlyphFormat &c = *findGlyphFormat(FormatFamily::Font, "c");
     for (const char *good : { "font", "_font5x7", "Font_8x16", "f" })
-        EXPECT_NO_THROW(checkCIdentifier(good)) << good;
+        EXPECT_NO_THROW(c.checkName(good)) << good;
     for (const char *bad :
          { "", "5x7", "font-5x7", "font.h", "int", "static", "__f", "_F", "шрифт", "a b" })
-        EXPECT_THROW(checkCIdentifier(bad), UsageError) << bad;
+        EXPECT_THROW(c.checkName(bad), InputError) << bad;
 }
 
 TEST(GlyphFormat, BanksRoundTripInBothFormsAndHoldEightAtMost)
@@ -218,7 +277,7 @@ TEST(GlyphFormat, BanksRoundTripInBothFormsAndHoldEightAtMost)
     for (const bool pixlet : { false, true }) {
         for (const bool art : { false, true }) {
             const std::string text = writeBank(glyphs, pixlet, "cg", art);
-            EXPECT_TRUE(looksLikeBank(text)) << text;
+            EXPECT_TRUE(looksLikeTable(text)) << text;
             EXPECT_EQ(readBank(text), glyphs) << text;
         }
     }
@@ -242,7 +301,7 @@ TEST(GlyphFormat, BanksRoundTripInBothFormsAndHoldEightAtMost)
                      "line 9, column 1: a bank holds 8 custom characters, the most "
                      "an HD44780 has; this is a ninth");
     }
-    EXPECT_FALSE(looksLikeBank("Symbol[8]={0xE, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x0} "));
+    EXPECT_FALSE(looksLikeTable("Symbol[8]={0xE, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x0} "));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "InputError.h"
 #include "SourceText.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <array>
@@ -27,42 +28,6 @@ constexpr std::size_t MaxLineBytes = 1024;
 static_assert(MaxLineBytes > GlyphMaxSize);
 
 const std::string MaxSizeText = std::to_string(GlyphMaxSize);
-
-bool printable(char32_t c)
-{
-    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !(c >= 0xD800 && c <= 0xDFFF)
-            && c <= 0x10FFFF;
-}
-
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// The length of the UTF-8 sequence at offset and its code point, or 0 when there is none.
-std::size_t utf8Sequence(std::string_view text, std::size_t offset, char32_t &codePoint)
-{
-    const auto lead = static_cast<unsigned char>(text[offset]);
-    std::size_t length = lead < 0x80 ? 1
-            : (lead & 0xE0) == 0xC0  ? 2
-            : (lead & 0xF0) == 0xE0  ? 3
-            : (lead & 0xF8) == 0xF0  ? 4
-                                     : 0;
-    if (length == 0 || text.size() - offset < length)
-        return 0;
-    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[offset + i]);
-        if ((byte & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (byte & 0x3F);
-    }
-    static constexpr char32_t Minimum[] = { 0, 0, 0x80, 0x800, 0x10000 };
-    if (value < Minimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    codePoint = value;
-    return length;
-}
 
 // Reads a sheet one line at a time; each glyph becomes a Picture as soon as it ends.
 class SheetParser
@@ -106,10 +71,10 @@ public:
         m_line = {};
         finishGlyph();
         if (m_glyphs.empty())
-            throw InputError("line " + std::to_string(lastLine)
-                             + ", column 1: the sheet has no glyph; each glyph starts with a "
-                               "header such as "
-                             + std::string(HeaderExample));
+            throw InputError::atLine(lastLine, 1,
+                                     "the sheet has no glyph; each glyph starts with a header "
+                                     "such as "
+                                             + std::string(HeaderExample));
         return { std::move(m_glyphs), m_lineHeight };
     }
 
@@ -117,9 +82,7 @@ private:
     [[noreturn]] void failAt(std::size_t line, std::string_view text, std::size_t offset,
                              const std::string &what) const
     {
-        const TextPosition position = positionOf(text, offset);
-        throw InputError("line " + std::to_string(line) + ", column "
-                         + std::to_string(position.column) + ": " + what);
+        throw InputError::atLine(line, positionOf(text, offset).column, what);
     }
     [[noreturn]] void fail(std::size_t offset, const std::string &what) const
     {
@@ -146,7 +109,7 @@ private:
         if (pos < text.size() && text[pos] == '\'') {
             quotedAt = pos;
             char32_t c = 0;
-            const std::size_t length = pos + 1 < text.size() ? utf8Sequence(text, pos + 1, c) : 0;
+            const std::size_t length = decodeUtf8(text, pos + 1, c);
             if (length == 0)
                 fail(pos + 1,
                      "expected a character after the quote, found "
@@ -160,23 +123,15 @@ private:
             quoted = c;
             skipBlanks();
         }
-        if (pos < text.size() && text.substr(pos, 2) == "U+") {
-            const std::size_t start = pos;
-            pos += 2;
-            std::size_t digits = 0;
-            char32_t value = 0;
-            while (pos < text.size() && isHexDigit(text[pos]) && digits < 7) {
-                const char c = text[pos];
-                value = value * 16 + char32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-                ++pos, ++digits;
-            }
-            if (digits < 4 || digits > 6 || value > 0x10FFFF
-                || (value >= 0xD800 && value <= 0xDFFF))
-                fail(start,
-                     "'" + std::string(text.substr(start, pos - start))
+        if (text.substr(pos, 2) == "U+") {
+            const CodePointText code = readCodePointText(text, pos);
+            if (!code.value)
+                fail(pos,
+                     "'" + std::string(text.substr(pos, std::max<std::size_t>(code.length, 2)))
                              + "' is no code point; write U+ and 4 to 6 hex digits, "
-                               "U+0000 to U+10FFFF without the surrogates");
-            written = value;
+                             + std::string(CodePointRange));
+            written = code.value;
+            pos += code.length;
             skipBlanks();
         }
         const std::size_t fieldsAt = pos;
@@ -518,10 +473,9 @@ Font readFontSheet(ByteSource &source, std::size_t limit)
             const std::size_t end = chunk.find('\n');
             const std::string_view piece = chunk.substr(0, end);
             if (pending.size() + piece.size() > MaxLineBytes)
-                throw InputError("line " + std::to_string(lineNumber + 1) + ", column "
-                                 + std::to_string(MaxLineBytes + 1) + ": the line is longer than "
-                                 + std::to_string(MaxLineBytes)
-                                 + " bytes; no glyph header or row is");
+                throw InputError::atLine(lineNumber + 1, MaxLineBytes + 1,
+                                         "the line is longer than " + std::to_string(MaxLineBytes)
+                                                 + " bytes; no glyph header or row is");
             if (end == std::string_view::npos) {
                 pending.append(piece);
                 break;
@@ -562,12 +516,13 @@ GlyphList readSheet(std::string_view text)
     return readFontSheet(text).glyphs;
 }
 
-std::string writeFontSheet(const Font &font)
+void writeFontSheet(const Font &font, TextSink &out)
 {
     std::string text;
     if (font.lineHeight)
-        text += std::string(LineHeightKey) + " " + std::to_string(*font.lineHeight) + "\n";
+        out.write(std::string(LineHeightKey) + " " + std::to_string(*font.lineHeight) + "\n");
     for (const Glyph &glyph : font.glyphs) {
+        text.clear();
         text += "--- " + glyphLabel(glyph.codePoint);
         if (const auto &m = glyph.metrics) {
             text += " left=" + std::to_string(m->left) + " top=" + std::to_string(m->top)
@@ -581,53 +536,27 @@ std::string writeFontSheet(const Font &font)
         text += "\n";
         if (glyph.picture.width() > 0)
             text += asciiArt(glyph.picture);
+        out.write(text);
     }
-    return text;
+}
+
+std::string writeFontSheet(const Font &font)
+{
+    StringSink sink;
+    writeFontSheet(font, sink);
+    return std::move(sink.text);
+}
+
+void writeSheet(const GlyphList &glyphs, TextSink &out)
+{
+    writeFontSheet({ glyphs, std::nullopt }, out);
 }
 
 std::string writeSheet(const GlyphList &glyphs)
 {
-    return writeFontSheet({ glyphs, std::nullopt });
-}
-
-std::string codePointText(char32_t codePoint)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string digits;
-    unsigned long value = codePoint;
-    do {
-        digits.insert(digits.begin(), Digits[value % 16]);
-        value /= 16;
-    } while (value != 0 || digits.size() < 4);
-    return "U+" + digits;
-}
-
-std::string utf8(char32_t c)
-{
-    std::string bytes;
-    if (c < 0x80) {
-        bytes += char(c);
-    } else if (c < 0x800) {
-        bytes += char(0xC0 | (c >> 6));
-        bytes += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        bytes += char(0xE0 | (c >> 12));
-        bytes += char(0x80 | ((c >> 6) & 0x3F));
-        bytes += char(0x80 | (c & 0x3F));
-    } else {
-        bytes += char(0xF0 | (c >> 18));
-        bytes += char(0x80 | ((c >> 12) & 0x3F));
-        bytes += char(0x80 | ((c >> 6) & 0x3F));
-        bytes += char(0x80 | (c & 0x3F));
-    }
-    return bytes;
-}
-
-std::string glyphLabel(char32_t codePoint)
-{
-    if (!printable(codePoint))
-        return codePointText(codePoint);
-    return "'" + utf8(codePoint) + "' " + codePointText(codePoint);
+    StringSink sink;
+    writeSheet(glyphs, sink);
+    return std::move(sink.text);
 }
 
 } // namespace rastercode

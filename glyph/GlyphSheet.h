@@ -3,6 +3,8 @@
 
 #include "BoundedInput.h"
 #include "Glyph.h"
+#include "TextSink.h"
+#include "Unicode.h"
 
 #include <cstddef>
 #include <string>
@@ -44,17 +46,9 @@ GlyphList readSheet(std::string_view text);
 // (with the metrics where the glyph has them) and '#' and '.' rows, each line ending in
 // "\n"; readFontSheet gives the same font back.
 std::string writeFontSheet(const Font &font);
+void writeFontSheet(const Font &font, TextSink &out);
 // The sheet of the glyphs alone.
 std::string writeSheet(const GlyphList &glyphs);
-
-// "'A' U+0041", or "U+0007" for a character that does not print (controls, the
-// surrogate range).
-std::string glyphLabel(char32_t codePoint);
-
-// "U+0041": at least four upper-case hex digits.
-std::string codePointText(char32_t codePoint);
-
-// The UTF-8 bytes of a code point.
-std::string utf8(char32_t codePoint);
+void writeSheet(const GlyphList &glyphs, TextSink &out);
 
 } // namespace rastercode

@@ -760,8 +760,10 @@ std::optional<Dither> ditherNamed(std::string_view name)
 Picture readImage(ByteSource &source, const ImageReading &reading, std::size_t limit)
 {
     if (reading.threshold < MinThreshold || reading.threshold > MaxThreshold)
-        throw UsageError("--threshold " + std::to_string(reading.threshold) + " is outside "
-                         + std::to_string(MinThreshold) + ".." + std::to_string(MaxThreshold));
+        throw InputError::about(Setting::Threshold, "",
+                                " " + std::to_string(reading.threshold) + " is outside "
+                                        + std::to_string(MinThreshold) + ".."
+                                        + std::to_string(MaxThreshold));
     // The first bytes tell the format.
     // The first bytes tell the format; a PNG's first 24 bytes its size, which its IHDR
     // chunk, always the first, holds.

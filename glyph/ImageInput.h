@@ -50,8 +50,8 @@ inline constexpr std::size_t MaxImageBytes = std::size_t(256) << 20;
 // told apart by their first bytes. Every pixel's luminance (0.299 R + 0.587 G + 0.114 B)
 // is composited over white by its alpha, so that a transparent pixel is clear, and
 // compared with the threshold as `reading` says. Throws InputError for a fault in the
-// input or a picture beyond Picture::MaxSide either way, UsageError for a threshold
-// outside MinThreshold..MaxThreshold.
+// input or a picture beyond Picture::MaxSide either way, InputError (Setting::Threshold) for a
+// threshold outside MinThreshold..MaxThreshold.
 Picture readImage(ByteSource &source, const ImageReading &reading = {},
                   std::size_t limit = MaxImageBytes);
 Picture readImage(std::string_view bytes, const ImageReading &reading = {});

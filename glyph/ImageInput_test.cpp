@@ -210,8 +210,8 @@ TEST(ImageInput, ThresholdAndInvertDecideEachPixel)
         SCOPED_TRACE(std::to_string(reading.threshold) + (reading.invert ? " inverted" : ""));
         EXPECT_EQ(art(readImage(png, reading)), expected);
     }
-    EXPECT_THROW(readImage(png, { .threshold = 257 }), UsageError);
-    EXPECT_THROW(readImage(png, { .threshold = -1 }), UsageError);
+    EXPECT_THROW(readImage(png, { .threshold = 257 }), InputError);
+    EXPECT_THROW(readImage(png, { .threshold = -1 }), InputError);
 }
 
 TEST(ImageInput, ReadsNetpbmFiles)

@@ -355,15 +355,28 @@ TEST(MatrixCodec, RefusesBadArraysNamingTheElement)
             decodeMatrix(c.text, c.mode, c.width, c.height);
             ADD_FAILURE() << "decoded without error";
         } catch (const InputError &error) {
-            EXPECT_EQ(error.what(), c.message);
+            // A setting named as a command line names it.
+            const char *option = error.setting() == Setting::Mode ? "--mode"
+                    : error.setting() == Setting::Width           ? "--width"
+                                                                  : "--height";
+            EXPECT_EQ(error.describe(option), c.message);
         }
     }
 }
 
 TEST(MatrixCodec, ABareListNeedsBothSizes)
 {
-    EXPECT_THROW(decodeMatrix("{0}", 0, 5, std::nullopt), UsageError);
-    EXPECT_THROW(decodeMatrix("{0}", 0, std::nullopt, 1), UsageError);
+    for (const auto &[width, height] :
+         { std::pair<std::optional<int>, std::optional<int>>(5, {}),
+           std::pair<std::optional<int>, std::optional<int>>({}, 1) }) {
+        try {
+            decodeMatrix("{0}", 0, width, height);
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            EXPECT_EQ(error.fault(), Fault::MissingSetting);
+            EXPECT_EQ(error.setting(), Setting::Size);
+        }
+    }
 }
 
 } // namespace

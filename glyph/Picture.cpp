@@ -16,7 +16,7 @@ const std::string SizeLimitText = std::to_string(Picture::MaxSide);
 
 [[noreturn]] void fail(std::string_view text, std::size_t offset, const std::string &what)
 {
-    throw InputError(describePosition(text, offset) + ": " + what);
+    throw InputError::at(text, offset, what);
 }
 
 // Where each row of ASCII art stands, for messages about the picture's size.

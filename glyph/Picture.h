@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <PackingLayout.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,9 +12,9 @@
 
 namespace rastercode {
 
-// The five packing modes pack cells of 1 to 16 pixels each way, and no more: every reader
-// and writer of those modes keeps to this bound, whatever size a picture can have.
-inline constexpr int PackingMaxSize = 16;
+// The five packing modes pack cells of 1 to PackingMaxSize pixels each way (PackingLayout.h),
+// and no more: every reader and writer of those modes keeps to this bound, whatever size a
+// picture can have.
 
 // A black-and-white picture of 0 to 4096 columns by 0 to 4096 rows; column 0 is the
 // leftmost, row 0 the top. (A default picture is 0 x 0 and has no pixel.)
@@ -20,9 +22,6 @@ class Picture
 {
 public:
     static constexpr int MaxSide = 4096;
-    // The packing modes' bound under its earlier name, for the callers that still use it;
-    // new code names PackingMaxSize (or MaxSide for pictures as such).
-    static constexpr int MaxSize = PackingMaxSize;
 
     Picture() = default;
     // Every pixel clear. Throws std::out_of_range outside 0..MaxSide.

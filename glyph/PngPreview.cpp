@@ -2,6 +2,9 @@
 #include "PngPreview.h"
 
 #include "InputError.h"
+#include "Unicode.h"
+
+#include <HexDigits.h>
 
 #include <png.h>
 
@@ -60,18 +63,13 @@ constexpr std::array<std::array<std::uint8_t, DigitHeight>, 18> DigitRows { {
 
 int digitIndex(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return c == 'U' ? 16 : 17;
+    const int digit = Hex_Digit_Value(c);
+    return digit >= 0 ? digit : c == 'U' ? 16 : 17;
 }
 
 std::string label(char32_t codePoint)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
-    return text;
+    return codePointText(codePoint);
 }
 
 // The picture's geometry, in image pixels. A glyph's box is its cell magnified `scale`

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "SourceText.h"
 
+#include "InputError.h"
+#include "Unicode.h"
+
+#include <HexDigits.h>
+
 namespace rastercode {
 
 namespace {
@@ -8,53 +13,6 @@ namespace {
 bool continuesSequence(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 sequence at offset and its code point, or 0 when the
-// bytes there are not one (overlong forms and surrogates included).
-std::size_t decodeUtf8(std::string_view text, std::size_t offset, char32_t &codePoint)
-{
-    const auto byte = [&](std::size_t i) {
-        return static_cast<unsigned char>(text[offset + i]);
-    };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - offset < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if (!continuesSequence(byte(i)))
-            return 0;
-        value = (value << 6) | (byte(i) & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    codePoint = value;
-    return length;
-}
-
-std::string hexDigits(unsigned long value, int minimumDigits)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), Digits[value % 16]);
-        value /= 16;
-    } while (value != 0 || int(digits.size()) < minimumDigits);
-    return digits;
 }
 
 } // namespace
@@ -102,12 +60,12 @@ std::string describeCharacter(std::string_view text, std::size_t offset)
     const std::size_t length = decodeUtf8(text, offset, codePoint);
     if (length == 1 && codePoint >= 0x20 && codePoint < 0x7F)
         return std::string("'") + c + "'";
-    if (length > 1 && codePoint < 0xA0) // C1 controls are not printed as they are
-        return "U+" + hexDigits(codePoint, 4);
+    if (length > 1 && !showsAsItIs(codePoint))
+        return codePointText(codePoint);
     if (length > 1)
-        return "'" + std::string(text.substr(offset, length)) + "' (U+" + hexDigits(codePoint, 4)
+        return "'" + std::string(text.substr(offset, length)) + "' (" + codePointText(codePoint)
                 + ")";
-    return "byte 0x" + hexDigits(static_cast<unsigned char>(c), 2);
+    return "byte " + hexByte(static_cast<unsigned char>(c));
 }
 
 std::size_t byteOrderMarkLength(std::string_view text)
@@ -125,7 +83,39 @@ std::string quoted(std::string_view literal)
 
 std::string hexByte(unsigned value)
 {
-    return "0x" + hexDigits(value, 2);
+    std::string text = "0x";
+    Append_Hex(text, value, 2);
+    return text;
+}
+
+std::size_t commentEnd(std::string_view text, std::size_t offset)
+{
+    if (offset + 1 >= text.size() || text[offset] != '/')
+        return offset;
+    if (text[offset + 1] == '/')
+        return std::min(text.find('\n', offset), text.size());
+    if (text[offset + 1] == '*') {
+        const std::size_t end = text.find("*/", offset + 2);
+        if (end == std::string_view::npos)
+            throw InputError::at(text, offset, "this comment is never closed with '*/'");
+        return end + 2;
+    }
+    return offset;
+}
+
+std::size_t skipBlanksAndComments(std::string_view text, std::size_t offset)
+{
+    while (offset < text.size()) {
+        if (isCBlank(text[offset])) {
+            ++offset;
+            continue;
+        }
+        const std::size_t end = commentEnd(text, offset);
+        if (end == offset)
+            break;
+        offset = end;
+    }
+    return offset;
 }
 
 } // namespace rastercode

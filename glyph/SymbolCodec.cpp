@@ -60,29 +60,33 @@ Picture decodeSymbol(std::string_view text)
 Picture decodeSymbolElements(std::string_view text, const ParsedArray &array)
 {
     if (array.header)
-        throw InputError(describePosition(text, array.header->offset)
-                         + ": this is Rasterim's matrix array; read it with 'rastercode decode'");
+        throw InputError::at(
+                text, array.header->offset,
+                "this is Rasterim's matrix array, not the eight row values of a symbol");
     const std::size_t count = array.elements.size();
     if (count > std::size_t(SymbolHeight))
-        throw InputError(describePosition(text, array.elements[SymbolHeight].offset)
-                         + ": the array has " + std::to_string(count)
-                         + " elements, but a symbol has 8 rows; element 9 here is the first "
-                           "one too many");
+        throw InputError::at(
+                text, array.elements[SymbolHeight].offset,
+                "the array has " + std::to_string(count)
+                        + " elements, but a symbol has 8 rows; element 9 here is the first "
+                          "one too many");
     if (count < std::size_t(SymbolHeight))
-        throw InputError(describePosition(text, array.end) + ": the array ends after "
-                         + std::to_string(count) + (count == 1 ? " element" : " elements")
-                         + ", but a symbol has 8 rows");
+        throw InputError::at(text, array.end,
+                             "the array ends after " + std::to_string(count)
+                                     + (count == 1 ? " element" : " elements")
+                                     + ", but a symbol has 8 rows");
 
     constexpr unsigned MaxRow = (1u << SymbolWidth) - 1;
     Picture picture(SymbolWidth, SymbolHeight);
     for (int row = 0; row < SymbolHeight; ++row) {
         const ArrayElement &element = array.elements[std::size_t(row)];
         if (element.value > MaxRow)
-            throw InputError(describePosition(text, element.offset) + ": element "
-                             + std::to_string(row + 1) + " of 8 is "
-                             + quoted(text.substr(element.offset, element.length))
-                             + ", but a symbol row holds 5 pixels, so it must be at most "
-                             + hexByte(MaxRow));
+            throw InputError::at(
+                    text, element.offset,
+                    "element " + std::to_string(row + 1) + " of 8 is "
+                            + quoted(text.substr(element.offset, element.length))
+                            + ", but a symbol row holds 5 pixels, so it must be at most "
+                            + hexByte(MaxRow));
         for (int column = 0; column < SymbolWidth; ++column)
             picture.setPixel(column, row, (element.value >> symbolColumn(column)) & 1);
     }

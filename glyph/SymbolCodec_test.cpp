@@ -91,7 +91,8 @@ TEST(SymbolCodec, RefusesBadArrays)
           "line 1, column 26: the array has 9 elements, but a symbol has 8 rows; element 9 here is "
           "the first one too many" },
         { "Rasterim's line", "Simb_H_5x8  - {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}",
-          "line 1, column 1: this is Rasterim's matrix array; read it with 'rastercode decode'" },
+          "line 1, column 1: this is Rasterim's matrix array, not the eight row values of a "
+          "symbol" },
     };
     for (const BadSymbolCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -355,11 +355,11 @@ Glyph decodeGlyph(std::span<const std::uint8_t> bytes, const U8g2Header &header,
     const GlyphMetrics metrics { x, h + y, advance };
     if (w == 0)
         return Glyph(code, Picture(), metrics);
-    if (w > Picture::MaxSize || h > Picture::MaxSize)
+    if (w > PackingMaxSize || h > PackingMaxSize)
         failAt(record,
                glyphLabel(code) + " is " + std::to_string(w) + " x " + std::to_string(h)
-                       + ", larger than the " + std::to_string(Picture::MaxSize) + " x "
-                       + std::to_string(Picture::MaxSize) + " a glyph can be");
+                       + ", larger than the " + std::to_string(PackingMaxSize) + " x "
+                       + std::to_string(PackingMaxSize) + " a glyph can be");
     Picture picture(w, h);
     int column = 0, row = 0;
     while (true) {
@@ -400,7 +400,8 @@ char u8g2ModeLetter(int mode)
 {
     static constexpr char Letters[] = { 't', 'h', 'm', '8' };
     if (mode < 0 || mode > 3)
-        throw UsageError("the u8g2 build mode " + std::to_string(mode) + " is outside 0..3");
+        throw InputError::about(Setting::BuildMode, "",
+                                " " + std::to_string(mode) + " is outside 0..3");
     return Letters[mode];
 }
 
@@ -419,7 +420,7 @@ U8g2Encoding encodeU8g2(const Font &font, const U8g2Options &options)
     const int mode = options.mode;
     u8g2ModeLetter(mode); // checks the mode
     if (font.glyphs.empty())
-        throw UsageError("a u8g2 font needs at least one glyph");
+        throw InputError("a u8g2 font needs at least one glyph");
 
     std::vector<GlyphBox> glyphs = glyphBoxes(font.glyphs, options.cellDescent);
     for (const GlyphBox &glyph : glyphs)

@@ -79,8 +79,8 @@ struct U8g2Encoding
 // The font's glyphs as a u8g2 font, in ascending code order whatever the order given.
 // Throws InputError for a code point above U+FFFF or given twice, a value that does not
 // fit its header byte or 8-bit field (a box over 255 pixels, an offset beyond -128..127)
-// and a glyph whose record cannot be kept under 255 bytes (naming the glyph); UsageError
-// for a mode outside 0..3 and an empty font.
+// and a glyph whose record cannot be kept under 255 bytes (naming the glyph); InputError (a
+// setting) for a mode outside 0..3 and an empty font.
 U8g2Encoding encodeU8g2(const Font &font, const U8g2Options &options = {});
 
 // The header as stored.

@@ -598,9 +598,8 @@ TEST(U8g2Font, FontsItCannotHoldAreRefused)
         try {
             encodeU8g2(font, options);
         } catch (const InputError &error) {
-            return std::string("input: ") + error.what();
-        } catch (const UsageError &error) {
-            return std::string("usage: ") + error.what();
+            return std::string(error.fault() == Fault::Setting ? "setting: " : "input: ")
+                    + error.what();
         }
         return "accepted";
     };
@@ -619,8 +618,8 @@ TEST(U8g2Font, FontsItCannotHoldAreRefused)
         { Font { { { U'a', dot, GlyphMetrics { 0, 1, -129 } } }, {} },
           {},
           "input: 'a' U+0061: its advance is -129" },
-        { Font {}, {}, "usage: a u8g2 font needs at least one glyph" },
-        { Font { { { U'a', dot } }, {} }, { .mode = 4 }, "usage: the u8g2 build mode 4" },
+        { Font {}, {}, "input: a u8g2 font needs at least one glyph" },
+        { Font { { { U'a', dot } }, {} }, { .mode = 4 }, "setting: the u8g2 build mode 4" },
     };
     for (const auto &c : cases) {
         const std::string got = refusal(c.font, c.options);

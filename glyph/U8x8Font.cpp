@@ -21,8 +21,9 @@ int tilesFor(int pixels)
 void checkTiles(const std::optional<int> &tiles, const char *what)
 {
     if (tiles && (*tiles < 1 || *tiles > 16))
-        throw UsageError(std::string("tiles ") + what + " must be 1..16, not "
-                         + std::to_string(*tiles));
+        throw InputError::about(Setting::Tiles, "",
+                                std::string(" ") + what + " must be 1..16, not "
+                                        + std::to_string(*tiles));
 }
 
 } // namespace
@@ -32,7 +33,7 @@ U8x8Encoding encodeU8x8(const Font &font, const U8x8Options &options)
     checkTiles(options.tilesAcross, "across");
     checkTiles(options.tilesDown, "down");
     if (font.glyphs.empty())
-        throw UsageError("a u8x8 font needs at least one glyph");
+        throw InputError("a u8x8 font needs at least one glyph");
 
     std::vector<GlyphBox> glyphs = glyphBoxes(font.glyphs, options.cellDescent);
     std::stable_sort(glyphs.begin(), glyphs.end(),
@@ -141,11 +142,11 @@ U8x8Decoding decodeU8x8(std::span<const std::uint8_t> bytes)
     }
     const int width = 8 * result.tilesAcross;
     const int height = 8 * result.tilesDown;
-    if (width > Picture::MaxSize || height > Picture::MaxSize)
+    if (width > PackingMaxSize || height > PackingMaxSize)
         throw InputError("byte 2 of the font: glyphs of " + std::to_string(width) + " x "
                          + std::to_string(height) + " pixels are larger than the "
-                         + std::to_string(Picture::MaxSize) + " x "
-                         + std::to_string(Picture::MaxSize) + " a glyph can be");
+                         + std::to_string(PackingMaxSize) + " x " + std::to_string(PackingMaxSize)
+                         + " a glyph can be");
 
     const std::size_t glyphBytes = std::size_t(result.tilesAcross * result.tilesDown) * 8;
     for (std::size_t i = 0; i < codes; ++i) {

@@ -38,8 +38,8 @@ struct U8x8Encoding
 // that a decoded font encodes to the same bytes. Otherwise the glyphs are placed as the
 // library's converter places them: cut to their ink, the tiles' bottom row on the lowest
 // row of any glyph, column 0 on the pen (a glyph reaching left of the pen is moved right
-// until it does not). Throws InputError for a code above 255 or given twice, UsageError for
-// tiles outside 1..16 or no glyph.
+// until it does not). Throws InputError for a code above 255 or given twice, InputError (a setting)
+// for tiles outside 1..16 or no glyph.
 U8x8Encoding encodeU8x8(const Font &font, const U8x8Options &options = {});
 
 struct U8x8Decoding

@@ -182,7 +182,7 @@ TEST(U8x8Font, BrokenFontsAreRefused)
         EXPECT_NE(std::string(error.what()).find("is above 255"), std::string::npos);
     }
     EXPECT_THROW(encodeU8x8(Font { { { U'a', Picture(8, 8) } }, {} }, { .tilesDown = 0 }),
-                 UsageError);
+                 InputError);
 }
 
 TEST(U8x8Font, RenderedFontsRoundTrip)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "PixelMatrix.h"
 
+#include "HexDigits.h"
+
 #include <utility>
 
 namespace {
@@ -8,17 +10,6 @@ namespace {
 [[noreturn]] void conversionFailed(std::string_view text)
 {
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 const std::string &emptyText() noexcept
@@ -50,7 +41,7 @@ std::int32_t Text_To_Int(std::string_view text)
             conversionFailed(text);
         std::uint64_t value = 0;
         for (char c : digits) {
-            const int d = hexDigit(c);
+            const int d = Hex_Digit_Value(c);
             if (d < 0)
                 conversionFailed(text);
             value = value * 16 + static_cast<std::uint64_t>(d);

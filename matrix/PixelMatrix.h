@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PackingLayout.h"
+
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -67,7 +69,7 @@ public:
 class TPixelMatrix
 {
 public:
-    static constexpr int MaxSize = 16;
+    static constexpr int MaxSize = PackingMaxSize;
 
     std::int32_t W = 0;
     std::int32_t H = 0;

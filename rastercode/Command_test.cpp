@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Command.h"
 
+#include "GlyphFormat.h"
+
 #include <MassText.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 using namespace rastercode;
 
@@ -69,6 +73,19 @@ struct CommandCase
     std::string out;
     std::string err;
 };
+
+// Runs each command line, expecting its exit code, standard output and standard error.
+template<std::size_t N>
+void expectRuns(const CommandCase (&cases)[N])
+{
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
 
 TEST(Command, RunsCommandLines)
 {
@@ -254,13 +271,7 @@ TEST(Command, RunsCommandLines)
           "rastercode: standard input: line 1, column 2: element 1 of 8 is '32', but a symbol row "
           "holds 5 pixels, so it must be at most 0x1F\n" },
     };
-    for (const CommandCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result result = run(c.args, c.input);
-        EXPECT_EQ(result.code, c.code);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-    }
+    expectRuns(cases);
 }
 
 std::string usageError(const std::string &command, const std::string &message)
@@ -456,13 +467,7 @@ TEST(Command, RunsFontAndBankCommandLines)
           "",
           usageError("font render", "--cell 5x0: the height 0 is outside 1..16") },
     };
-    for (const CommandCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result result = run(c.args, c.input);
-        EXPECT_EQ(result.code, c.code);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-    }
+    expectRuns(cases);
 }
 
 TEST(Command, UsageErrorsAndInvalidModesLeaveStandardInputUnread)
@@ -491,8 +496,9 @@ TEST(Command, HelpOnEveryLevel)
         { { "encode", "--mode", "9", "-h" }, "Usage: rastercode encode --mode N [FILE]\n" },
         { { "decode", "--help" },
           "Usage: rastercode decode --mode N [--width W --height H] [--pbm] [FILE]\n" },
-        { { "symbol", "--help" }, "Usage: rastercode symbol encode [FILE]\n" },
-        { { "symbol", "encode", "--help" }, "Usage: rastercode symbol encode [FILE]\n\n" },
+        { { "symbol", "--help" }, "Usage: rastercode symbol encode [--format F] [--name NAME]" },
+        { { "symbol", "encode", "--help" },
+          "Usage: rastercode symbol encode [--format F] [--name NAME] [--art] [FILE]\n\n" },
         { { "symbol", "decode", "--help" }, "Usage: rastercode symbol decode [--pbm] [FILE]\n" },
         { { "font", "--help" }, "Usage: rastercode font encode --mode N [--format F]" },
         { { "font", "encode", "--help" }, "Usage: rastercode font encode --mode N [--format F]" },
@@ -547,6 +553,433 @@ TEST(Command, AMissingFileIsBadInput)
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(result.err.starts_with("rastercode: no/such/file.txt: cannot open it: "))
             << result.err;
+}
+
+TEST(Command, AnOptionGivenTwiceIsAUsageError)
+{
+    const CommandCase cases[] = {
+        { "a number twice",
+          { "encode", "--mode", "0", "--mode=1" },
+          "#",
+          2,
+          "",
+          usageError("encode", "--mode is given more than once; give it once") },
+        { "a flag twice",
+          { "decode", "--mode", "0", "--pbm", "--width", "1", "--height", "1", "--pbm" },
+          "{0}",
+          2,
+          "",
+          usageError("decode", "--pbm is given more than once; give it once") },
+        { "a name twice, the same both times",
+          { "font", "encode", "--mode", "0", "--name", "a", "--name", "a" },
+          "#",
+          2,
+          "",
+          usageError("font encode", "--name is given more than once; give it once") },
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(result.readInput);
+    }
+}
+
+// Each format holds a name to its own language: C and C++ with what the header uses for
+// the C headers, Python for Python.
+TEST(Command, ChecksTheNameAgainstTheFormatsLanguage)
+{
+    const std::string sheet = "--- 'A'\n#\n";
+    const struct
+    {
+        const char *format;
+        const char *name;
+        const char *why; // empty: accepted
+    } cases[] = {
+        { "python", "def", "is no Python name: it is a keyword of Python" },
+        { "python", "True", "is no Python name: it is a keyword of Python" },
+        { "python", "None", "is no Python name: it is a keyword of Python" },
+        { "python", "static", "" },
+        { "python", "int", "" },
+        { "c", "and", "is no C identifier: it is a keyword of C or C++" },
+        { "c", "char8_t", "is no C identifier: it is a keyword of C or C++" },
+        { "c", "uint8_t", "is no C identifier: the header uses it already, from <stdint.h>" },
+        { "c", "UINT32_MAX", "is no C identifier: the header uses it already, from <stdint.h>" },
+        { "c", "int8",
+          "is no C identifier: its macro INT8_WIDTH would clash with one of <stdint.h>" },
+        { "c", "main",
+          "is no C identifier: compilers take 'main' for the program's function and warn of a "
+          "table" },
+        { "c", "True", "" },
+        { "c", "def", "" },
+        { "c", "PROGMEM", "" },
+        { "arduino", "PROGMEM",
+          "is no C identifier: the header uses it already, from <stdint.h> and <avr/pgmspace.h>" },
+        { "arduino", "memcpy_P",
+          "is no C identifier: the header uses it already, from <stdint.h> and <avr/pgmspace.h>" },
+        { "arduino", "uint32_t",
+          "is no C identifier: the header uses it already, from <stdint.h> and <avr/pgmspace.h>" },
+        { "arduino", "glyphs", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.name);
+        const Result result = run(
+                { "font", "encode", "--mode", "0", "--format", c.format, "--name", c.name }, sheet);
+        if (*c.why == '\0') {
+            EXPECT_EQ(result.code, 0) << result.err;
+            EXPECT_NE(result.out.find(c.name), std::string::npos);
+        } else {
+            EXPECT_EQ(result.code, 2);
+            EXPECT_EQ(result.err,
+                      usageError("font encode", "--name '" + std::string(c.name) + "' " + c.why));
+            EXPECT_FALSE(result.readInput);
+        }
+    }
+}
+
+TEST(Command, FontDecodeRefusesWhatDoesNotBelongToATable)
+{
+    const std::string macros = "#define F_WIDTH 5\n#define F_HEIGHT 1\n";
+    const CommandCase cases[] = {
+        { "junk before a row",
+          { "font", "decode", "--mode", "0" },
+          macros + "static const uint8_t f[2][1] = { garbage { 0x01 }, { 0x02 } };\n",
+          1,
+          "",
+          "rastercode: standard input: line 3, column 34: unexpected 'g' among the rows of a "
+          "table; its rows are braced lists joined by commas\n" },
+        { "junk after a row",
+          { "font", "decode", "--mode", "0" },
+          macros + "static const uint8_t f[2][1] = { { 0x01 } 7, { 0x02 } };\n",
+          1,
+          "",
+          "rastercode: standard input: line 3, column 43: unexpected '7' among the rows of a "
+          "table; its rows are braced lists joined by commas\n" },
+        { "rows shorter than the table's _BYTES",
+          { "font", "decode", "--mode", "0" },
+          macros + "#define F_BYTES 2\nstatic const uint8_t f[2][F_BYTES] = { {1}, {2} };\n",
+          1,
+          "",
+          "rastercode: standard input: line 3, column 17: F_BYTES is 2, but a 5x1 glyph in mode 0 "
+          "takes 1\n" },
+        { "rows of their _BYTES",
+          { "font", "decode", "--mode", "0" },
+          macros + "#define F_BYTES 1\nstatic const uint8_t f[2][F_BYTES] = { {1}, {2} };\n",
+          0,
+          "--- ' ' U+0020\n....#\n--- '!' U+0021\n...#.\n",
+          "" },
+    };
+    expectRuns(cases);
+}
+
+// A comment that names no code point cannot give a glyph its character: what decodes must
+// encode back.
+TEST(Command, ABankCommentedWithASurrogateIsRefused)
+{
+    const Result result = run({ "symbol", "decode" },
+                              "Symbol[8]={0x10, 0, 0, 0, 0, 0, 0, 0} // U+D800\n"
+                              "Symbol[8]={1, 0, 0, 0, 0, 0, 0, 0} // U+0041\n");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err,
+              "rastercode: standard input: line 1, column 42: 'U+D800' in the comment beside this "
+              "list is no code point: a character is U+ and 4 to 6 hex digits, U+0000 to U+10FFFF "
+              "without the surrogates\n");
+}
+
+const std::string TinyFont = std::string(GLYPH_TESTDATA) + "/tiny6x8.bdf";
+
+TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
+{
+    const std::string prefix = "rastercode: " + TinyFont + ": ";
+    const CommandCase cases[] = {
+        { "a range written with characters",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "A-C", "--skip-missing" },
+          "",
+          0,
+          "",
+          prefix + "skipped 2 characters the font lacks: 'B' U+0042 and 'C' U+0043\n" },
+        { "more missing than are named",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "A,0x100-0x1FF",
+            "--skip-missing" },
+          "",
+          0,
+          "",
+          prefix
+                  + "skipped 256 characters the font lacks: 'Ā' U+0100, 'ā' U+0101, 'Ă' U+0102, "
+                    "'ă' U+0103, 'Ą' U+0104 and 251 more\n" },
+        { "none left",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "0x4E2D", "--skip-missing" },
+          "",
+          1,
+          "",
+          prefix + "skipped 1 character the font lacks: '中' U+4E2D\n" + prefix
+                  + "no glyph is left to write: the font has none of the characters\n" },
+        { "clipped",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "AÅ", "--cell", "6x8", "--clip" },
+          "",
+          0,
+          "",
+          prefix + "clipped the ink of 1 glyph to the cell: 'Å' U+00C5\n" },
+        { "a literal '-' comes last",
+          { "font", "render", TinyFont, "--size", "8", "--chars", "A-", "--skip-missing" },
+          "",
+          0,
+          "",
+          prefix + "skipped 1 character the font lacks: '-' U+002D\n" },
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.err, c.err);
+        if (c.code == 0) {
+            EXPECT_TRUE(result.out.starts_with("--- 'A' U+0041\n")) << result.out;
+        }
+    }
+}
+
+// Records how the result arrives.
+class RecordingSink : public TextSink
+{
+public:
+    void write(std::string_view text) override
+    {
+        ++writes;
+        this->text.append(text);
+    }
+    int writes = 0;
+    std::string text;
+};
+
+TEST(Command, WritesTheResultAsItIsMadeAndNothingOfARefusedOne)
+{
+    std::string sheet;
+    for (char c = 'A'; c <= 'I'; ++c)
+        sheet += std::string("--- '") + c + "'\n#....\n.\n.\n.\n.\n.\n.\n.\n";
+    std::string err;
+    {
+        RecordingSink out;
+        TextSource in(sheet);
+        const std::string_view args[] = { "font", "encode", "--mode", "0", "--format", "c" };
+        EXPECT_EQ(runCommand(args, in, out, err), 0) << err;
+        EXPECT_GT(out.writes, 9); // at least a piece a glyph
+        EXPECT_NE(out.text.find("'I' U+0049"), std::string::npos);
+    }
+    {
+        // Nine glyphs are one too many for a bank: refused before a byte is written.
+        RecordingSink out;
+        TextSource in(sheet);
+        const std::string_view args[] = { "symbol", "encode" };
+        EXPECT_EQ(runCommand(args, in, out, err), 1);
+        EXPECT_EQ(out.writes, 0);
+        EXPECT_EQ(err,
+                  "rastercode: standard input: the sheet has 9 glyphs, but an HD44780 holds 8 "
+                  "custom characters; 'I' U+0049 is the first one too many\n");
+    }
+}
+
+// A sink that fails, as standard output on a full disk does.
+class FullSink : public TextSink
+{
+public:
+    void write(std::string_view) override { throw OutputFailed(); }
+};
+
+TEST(Command, AnOutputThatFailsIsBadInputWithItsOwnMessage)
+{
+    FullSink out;
+    TextSource in("#\n");
+    std::string err;
+    const std::string_view args[] = { "encode", "--mode", "0" };
+    EXPECT_EQ(runCommand(args, in, out, err), 1);
+    EXPECT_EQ(err, "rastercode: cannot write to standard output\n");
+}
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string oneSpaced(std::string_view text)
+{
+    std::string result;
+    for (const char c : text) {
+        if (c == ' ' && (result.empty() || result.back() == ' '))
+            continue;
+        result += c;
+    }
+    while (!result.empty() && result.back() == ' ')
+        result.pop_back();
+    return result;
+}
+
+// The synopsis block of the README: its first code block, lines that start with blanks
+// continuing the one before.
+std::vector<std::string> readmeSynopses(const std::string &readme)
+{
+    const std::size_t start = readme.find("```\n") + 4;
+    const std::size_t end = readme.find("```", start);
+    std::vector<std::string> lines;
+    std::istringstream block(readme.substr(start, end - start));
+    for (std::string line; std::getline(block, line);) {
+        if (line.starts_with(" ") && !lines.empty())
+            lines.back() += " " + line;
+        else
+            lines.push_back(line);
+    }
+    for (std::string &line : lines)
+        line = oneSpaced(line);
+    return lines;
+}
+
+// The manual page's text in a section, its font macros and escapes read as man shows
+// them; ".br" ends a line.
+std::vector<std::string> manLines(const std::string &page, const std::string &section)
+{
+    const std::string heading = ".SH " + section + "\n";
+    const std::size_t start = page.find(heading) + heading.size();
+    const std::size_t end = page.find("\n.SH ", start);
+    std::istringstream body(page.substr(start, end - start));
+    std::vector<std::string> lines(1);
+    for (std::string line; std::getline(body, line);) {
+        if (line == ".br" || line.starts_with(".TP") || line.starts_with(".PP")) {
+            lines.emplace_back();
+            continue;
+        }
+        std::string text;
+        if (line.starts_with(".")) {
+            const std::size_t blank = line.find(' ');
+            if (blank == std::string::npos)
+                continue;
+            const std::string macro = line.substr(1, blank - 1);
+            const bool alternating = macro.size() == 2;
+            // The arguments, quotes grouping blanks.
+            std::vector<std::string> args(1);
+            bool quoted = false;
+            for (const char c : line.substr(blank + 1)) {
+                if (c == '"')
+                    quoted = !quoted;
+                else if (c == ' ' && !quoted)
+                    args.emplace_back();
+                else
+                    args.back() += c;
+            }
+            for (const std::string &arg : args)
+                text += (alternating || text.empty() ? "" : " ") + arg;
+        } else {
+            text = line;
+        }
+        for (const auto &[from, to] : { std::pair<std::string, std::string>("\\-", "-"),
+                                        { "\\fB", "" },
+                                        { "\\fI", "" },
+                                        { "\\fR", "" },
+                                        { "\\fP", "" },
+                                        { "\\(aq", "'" },
+                                        { "\\&", "" } })
+            for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+                text.replace(at, from.size(), to);
+        lines.back() += " " + text;
+    }
+    std::vector<std::string> result;
+    for (const std::string &line : lines)
+        if (const std::string spaced = oneSpaced(line); !spaced.empty())
+            result.push_back(spaced.front() == ' ' ? spaced.substr(1) : spaced);
+    return result;
+}
+
+// Help, README and manual page say the same: each subcommand's synopsis is its help's
+// "Usage:" line, and stands as it is in the README's synopsis and the manual page's; every
+// option it declares is in its synopsis, its help's options and the manual page's.
+TEST(Command, HelpReadmeAndManualPageAgree)
+{
+    const std::string source = LCD_SOURCE_DIR;
+    const std::string readme = fileText(source + "/rastercode/README.md");
+    const std::string page = fileText(source + "/packaging/man/rastercode.1.in");
+    ASSERT_FALSE(readme.empty());
+    ASSERT_FALSE(page.empty());
+    std::vector<std::string> synopses;
+    for (const auto &command : subcommands()) {
+        const std::string help = command->help();
+        const std::vector<std::string> usage = usageLines(help);
+        ASSERT_EQ(usage.size(), 1u) << help;
+        synopses.push_back(usage.front());
+        const std::string options = help.substr(help.find("\nOptions:\n"));
+        for (const std::string &option : optionNames(*command)) {
+            SCOPED_TRACE(usage.front() + ": " + option);
+            EXPECT_NE(usage.front().find(option), std::string::npos);
+            EXPECT_NE(options.find("\n  " + option + " "), std::string::npos);
+            bool inManual = false;
+            for (const std::string &line : manLines(page, "OPTIONS"))
+                inManual = inManual || line.find(option) != std::string::npos;
+            EXPECT_TRUE(inManual);
+        }
+    }
+    EXPECT_EQ(readmeSynopses(readme), synopses);
+    std::vector<std::string> manual = synopses;
+    manual.push_back("rastercode [COMMAND] --help");
+    manual.push_back("rastercode --version");
+    EXPECT_EQ(manLines(page, "SYNOPSIS"), manual);
+}
+
+// A new format shows in the help of the commands that write it, and its name in the
+// manual page's --format and in the README.
+TEST(Command, EveryFormatIsInTheHelpAndTheManualPage)
+{
+    const std::string source = LCD_SOURCE_DIR;
+    const std::string page = fileText(source + "/packaging/man/rastercode.1.in");
+    const std::string readme = fileText(source + "/rastercode/README.md");
+    std::string manFormats;
+    for (const std::string &entry : manLines(page, "OPTIONS"))
+        if (entry.starts_with("--format "))
+            manFormats = " " + entry + " ";
+    for (char &c : manFormats)
+        if (c == ',' || c == ';' || c == '.')
+            c = ' ';
+    std::string fontEncode;
+    std::string fontRender;
+    for (const auto &command : subcommands()) {
+        if (command->path() == std::vector<std::string_view> { "font", "encode" })
+            fontEncode = command->help();
+        if (command->path() == std::vector<std::string_view> { "font", "render" })
+            fontRender = command->help();
+    }
+    for (const FormatFamily family : { FormatFamily::Font, FormatFamily::Bank }) {
+        for (const GlyphFormat *format : glyphFormats(family)) {
+            const std::string name(format->name());
+            SCOPED_TRACE(name);
+            if (family == FormatFamily::Font) {
+                EXPECT_NE(fontEncode.find("  " + name + " "), std::string::npos);
+            }
+            EXPECT_NE(fontRender.find(name), std::string::npos);
+            EXPECT_NE(manFormats.find(" " + name + " "), std::string::npos) << manFormats;
+            EXPECT_TRUE(readme.find("`" + name + "`") != std::string::npos
+                        || readme.find("`--format " + name + "`") != std::string::npos);
+        }
+    }
+}
+
+// Every help fits a terminal of 80 columns, the lists made from the formats' own words too.
+TEST(Command, HelpLinesFitEightyColumns)
+{
+    std::vector<std::string> helps = { std::string(mainHelp()) };
+    for (const SubcommandGroup &group : subcommandGroups())
+        helps.emplace_back(group.help);
+    for (const auto &command : subcommands())
+        helps.push_back(command->help());
+    for (const std::string &help : helps) {
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) {
+            std::size_t columns = 0;
+            for (const char c : line)
+                columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            EXPECT_LE(columns, 80u) << line;
+        }
+    }
 }
 
 } // namespace

@@ -2,13 +2,30 @@
 # Runs the built program as a process: exit codes, what goes to standard output and what
 # to standard error, standard input through '-', pipes between two runs.
 # cmake -DPROGRAM=<rastercode> -DDATA=<testdata dir> -DWORK=<scratch dir> -DVERSION=<x.y.z>
-#       -DCASE=<name> -P cli_test.cmake
+#       -DCC=<C compiler> -DCXX=<C++ compiler> -DPYTHON=<python3> -DCASE=<name> -P cli_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(expect what actual expected)
     if(NOT actual STREQUAL expected)
         message(FATAL_ERROR "${CASE}: ${what} is\n[${actual}]\nexpected\n[${expected}]")
     endif()
+endfunction()
+
+# Compiles a C file as C and, renamed, as C++, warnings as errors; `what` names the case.
+function(compile_both what source)
+    get_filename_component(stem ${source} NAME_WE)
+    configure_file(${source} ${WORK}/${stem}_as_cxx.cpp COPYONLY)
+    foreach(pair "${CC};-std=c11;${source}" "${CXX};-std=c++20;${WORK}/${stem}_as_cxx.cpp")
+        list(GET pair 0 compiler)
+        list(GET pair 1 standard)
+        list(GET pair 2 file)
+        execute_process(COMMAND ${compiler} ${standard} -c -Wall -Wextra -Werror -I${WORK}
+                                -I${WORK}/stub ${file} -o ${file}.o
+                        RESULT_VARIABLE code ERROR_VARIABLE err)
+        string(SUBSTRING "${err}" 0 2000 err)
+        expect("${what}: ${compiler} ${standard} exit code" "${code}" "0")
+        expect("${what}: ${compiler} ${standard} messages" "${err}" "")
+    endforeach()
 endfunction()
 
 file(READ ${DATA}/letter_a.txt letter_a)
@@ -100,6 +117,7 @@ elseif(CASE MATCHES "^font_(c|arduino)_compiles$")
                         RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
         expect("compiler exit code in mode ${mode}" "${code}" "0")
         expect("compiler messages in mode ${mode}" "${err}" "")
+        compile_both("mode ${mode}" ${WORK}/use_abc_${format}.c)
         # And back: the header reads back to the very sheet.
         execute_process(COMMAND ${PROGRAM} font decode --mode ${mode} ${WORK}/abc_${format}.h
                         RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -135,6 +153,80 @@ elseif(CASE STREQUAL "font_python_runs")
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     expect("python exit code" "${code}" "0")
     expect("python messages" "${err}" "")
+elseif(CASE STREQUAL "bmp_header_compiles")
+    # One glyph of every character of the Basic Multilingual Plane, the controls and the
+    # characters that reorder text among them: the comments that name them must keep every
+    # compiler quiet, as C and as C++. A sheet of 1x1 glyphs, no font needed.
+    set(sheet ${WORK}/bmp_sheet.txt)
+    execute_process(COMMAND ${PYTHON} -c
+                            "import sys; sys.stdout.write(''.join('--- U+%04X\\n%s\\n' % (c, '#.'[c % 2]) for c in range(0x10000) if not 0xD800 <= c <= 0xDFFF))"
+                    OUTPUT_FILE ${sheet} RESULT_VARIABLE code)
+    expect("python exit code" "${code}" "0")
+    foreach(format c)
+        execute_process(COMMAND ${PROGRAM} font encode --mode 0 --format ${format} --art
+                                --name bmp ${sheet}
+                        RESULT_VARIABLE code OUTPUT_FILE ${WORK}/bmp_${format}.h ERROR_VARIABLE err)
+        expect("${format}: exit code" "${code}" "0")
+        expect("${format}: stderr" "${err}" "")
+        file(WRITE ${WORK}/use_bmp_${format}.c
+             "#include \"bmp_${format}.h\"\n"
+             "unsigned long glyph(unsigned i) { return i < BMP_COUNT ? bmp[i][0] + bmp_codes[i] : 0u; }\n")
+        compile_both(${format} ${WORK}/use_bmp_${format}.c)
+    endforeach()
+    # And a bank of eight of the characters that reorder text.
+    set(bank "")
+    foreach(code 202A 202B 202C 202D 202E 2066 2067 2069)
+        string(APPEND bank "--- U+${code}\n#....\n.\n.\n.\n.\n.\n.\n.\n")
+    endforeach()
+    file(WRITE ${WORK}/bidi_bank.txt "${bank}")
+    execute_process(COMMAND ${PROGRAM} symbol encode --art --name bidi ${WORK}/bidi_bank.txt
+                    RESULT_VARIABLE code OUTPUT_FILE ${WORK}/bidi.h ERROR_VARIABLE err)
+    expect("bank exit code" "${code}" "0")
+    file(WRITE ${WORK}/use_bidi.c
+         "#include \"bidi.h\"\nunsigned row(unsigned k) { return k < BIDI_COUNT ? bidi[k][0] : 0u; }\n")
+    compile_both(bank ${WORK}/use_bidi.c)
+elseif(CASE STREQUAL "accepted_names_compile")
+    # Names that are keywords of another language than the format's, or close to what the
+    # header uses: accepted, and the output compiles or runs.
+    file(WRITE ${WORK}/stub/avr/pgmspace.h "#define PROGMEM\n")
+    foreach(name True def None lambda uint8 PROGMEM)
+        set(format c)
+        if(name STREQUAL "uint8")
+            set(name uint8_table)
+        endif()
+        if(name STREQUAL "PROGMEM")
+            set(name progmem)
+            set(format arduino)
+        endif()
+        execute_process(COMMAND ${PROGRAM} font encode --mode 1 --format ${format} --name ${name}
+                                ${DATA}/sheet_abzhe.txt
+                        RESULT_VARIABLE code OUTPUT_FILE ${WORK}/name_${name}.h ERROR_VARIABLE err)
+        expect("${name}: exit code" "${code}" "0")
+        string(TOUPPER ${name} upper)
+        file(WRITE ${WORK}/use_name_${name}.c
+             "#include \"name_${name}.h\"\n"
+             "unsigned first(unsigned i) { return i < ${upper}_COUNT ? ${name}[i][0] : 0u; }\n")
+        compile_both(${name} ${WORK}/use_name_${name}.c)
+    endforeach()
+    foreach(name static int struct main uint8_t PROGMEM)
+        execute_process(COMMAND ${PROGRAM} font encode --mode 1 --format python --name ${name}
+                                ${DATA}/sheet_abzhe.txt
+                        RESULT_VARIABLE code OUTPUT_FILE ${WORK}/name_${name}.py ERROR_VARIABLE err)
+        expect("${name}: exit code" "${code}" "0")
+        execute_process(COMMAND ${PYTHON} -c
+                                "import runpy; g = runpy.run_path('${WORK}/name_${name}.py'); assert len(g['${name}']) == 3"
+                        RESULT_VARIABLE code ERROR_VARIABLE err)
+        expect("${name}: python exit code" "${code}" "0")
+        expect("${name}: python messages" "${err}" "")
+    endforeach()
+elseif(CASE STREQUAL "output_fails")
+    # Standard output on a full disk: exit code 1 and one line saying so.
+    if(EXISTS /dev/full)
+        execute_process(COMMAND ${PROGRAM} font encode --mode 0 --format c ${DATA}/sheet_abzhe.txt
+                        OUTPUT_FILE /dev/full RESULT_VARIABLE code ERROR_VARIABLE err)
+        expect("exit code" "${code}" "1")
+        expect("stderr" "${err}" "rastercode: cannot write to standard output\n")
+    endif()
 elseif(CASE STREQUAL "version")
     execute_process(COMMAND ${PROGRAM} --version
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -11,6 +11,21 @@
 #include <io.h>
 #endif
 
+namespace {
+
+// Standard output, written as the result is made (stdio buffers it).
+class StandardOutput : public rastercode::TextSink
+{
+public:
+    void write(std::string_view text) override
+    {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+            throw rastercode::OutputFailed();
+    }
+};
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
 #ifdef _WIN32
@@ -20,12 +35,10 @@ int main(int argc, char *argv[])
 #endif
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     rastercode::StreamSource standardInput(stdin);
-    std::string out;
+    StandardOutput out;
     std::string err;
     int code = rastercode::runCommand(args, standardInput, out, err);
-    if (!out.empty()
-        && (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()
-            || std::fflush(stdout) != 0)) {
+    if (std::fflush(stdout) != 0 && code == rastercode::ExitSuccess) {
         err += "rastercode: cannot write to standard output\n";
         code = rastercode::ExitBadInput;
     }

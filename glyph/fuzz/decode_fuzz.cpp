@@ -4,15 +4,17 @@
 // encoder: what decodes must be exactly what the encoder writes for that picture.
 #include "ArrayReader.h"
 #include "BitmapLayout.h"
-#include "GfxFont.h"
 #include "FontArray.h"
+#include "GfxFont.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "ImageInput.h"
 #include "InputError.h"
 #include "MatrixCodec.h"
+#include "MatrixTable.h"
 #include "Picture.h"
 #include "SymbolCodec.h"
+#include "TableText.h"
 #include "U8g2Font.h"
 #include "U8x8Font.h"
 
@@ -155,15 +157,25 @@ void fuzzFontsAndBitmaps(std::string_view text)
         try {
             picture = readBitmap(text, { layout, {}, {} });
         } catch (const InputError &) {
-            continue;
-        } catch (const UsageError &) {
-            continue; // no size in the text
+            continue; // a fault in the text, or no size in it
         }
         for (const BitmapFormat format :
              { BitmapFormat::C, BitmapFormat::Arduino, BitmapFormat::Python })
             if (readBitmap(writeBitmap(*picture, { format, layout, "b" }), {}) != *picture)
                 finding("a bitmap does not come back through its header");
     }
+}
+
+// A packed format's text of the glyphs, read back.
+GlyphList throughFormat(const char *name, const GlyphList &glyphs, int mode)
+{
+    const GlyphFormat &format = *findGlyphFormat(FormatFamily::Font, name);
+    WriteSettings settings;
+    settings.mode = mode;
+    settings.name = "f";
+    ReadSettings reading;
+    reading.mode = mode;
+    return format.read(writeFont(format, { glyphs, std::nullopt }, settings), reading).glyphs;
 }
 
 // A sheet that reads must write back to the same glyphs, and through every table format
@@ -184,10 +196,8 @@ void fuzzSheet(std::string_view text)
     if (glyphs.front().metrics || cell.width() > PackingMaxSize || cell.height() > PackingMaxSize)
         return;
     for (int mode = 0; mode < PackingModeCount; ++mode)
-        for (const FontFormat format : { FontFormat::Rasterim, FontFormat::C })
-            if (readFont(writeFont(glyphs, { .format = format, .mode = mode }), mode, std::nullopt,
-                         std::nullopt)
-                != glyphs)
+        for (const char *format : { "rasterim", "c" })
+            if (throughFormat(format, glyphs, mode) != glyphs)
                 finding("a sheet does not come back through its table in mode "
                         + std::to_string(mode));
 }
@@ -199,22 +209,23 @@ void fuzzTables(std::string_view text)
     for (int mode = 0; mode < PackingModeCount; ++mode) {
         GlyphList glyphs;
         try {
-            glyphs = readFont(text, mode, std::nullopt, std::nullopt);
+            ReadSettings reading;
+            reading.mode = mode;
+            glyphs = readMatrixTable(text, reading).glyphs;
         } catch (const InputError &) {
             continue;
-        } catch (const UsageError &) {
-            continue;
         }
-        if (readFont(writeFont(glyphs, { .format = FontFormat::C, .mode = mode }), mode,
-                     std::nullopt, std::nullopt)
-            != glyphs)
+        if (throughFormat("c", glyphs, mode) != glyphs)
             finding("a read table does not come back through its header");
     }
-    if (!looksLikeBank(text))
+    if (!looksLikeTable(text))
         return;
+    const GlyphFormat &bankFormat = *findGlyphFormat(FormatFamily::Bank, "c");
     try {
-        const GlyphList bank = readBank(text);
-        if (readBank(writeBank(bank, false, "b", false)) != bank)
+        const Font bank = bankFormat.read(text, {});
+        WriteSettings settings;
+        settings.name = "b";
+        if (bankFormat.read(writeFont(bankFormat, bank, settings), {}) != bank)
             finding("a read bank does not come back");
     } catch (const InputError &) {
     }
