@@ -21,7 +21,9 @@ std::vector<char32_t> printableAscii();
 
 struct RenderOptions
 {
-    std::string fontPath;
+    std::string fontPath; // a file, or "-" for standard input (read unless fontData is set)
+    std::optional<std::string> fontData; // the whole font file, read already
+    std::string charset; // the font's character set where it states none or a wrong one
     int sizePx = 0; // pixel size (outline) or the strike's height (bitmap)
     std::vector<char32_t> chars; // already parsed; never empty
     std::optional<int> cellWidth; // --cell WxH; both or neither
