@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#include "ProportionalRender.h"
+
+#include "FontFace.h"
+#include "GlyphSheet.h"
+#include "InputError.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace rastercode {
+
+namespace {
+
+// Beyond this many pixels no glyph fits a Picture, and rendering would only cost memory.
+constexpr int MaxSizePx = 1000;
+constexpr int MaxDpi = 10000;
+
+std::string pointsText(double points)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", points);
+    return text;
+}
+
+// One pixel of a FreeType bitmap in any of its pixel modes; a grey pixel counts when it
+// is at least half ink.
+bool inked(const FT_Bitmap &bitmap, int x, int y)
+{
+    const unsigned char *row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_MONO:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case FT_PIXEL_MODE_GRAY:
+        return row[x] * 2 >= bitmap.num_grays;
+    case FT_PIXEL_MODE_GRAY2:
+        return ((row[x >> 2] >> (6 - 2 * (x & 3))) & 3) >= 2;
+    case FT_PIXEL_MODE_GRAY4:
+        return ((row[x >> 1] >> (4 - 4 * (x & 1))) & 15) >= 8;
+    case FT_PIXEL_MODE_BGRA:
+        return row[4 * x + 3] >= 128;
+    default:
+        return false;
+    }
+}
+
+bool knownPixelMode(unsigned char mode)
+{
+    return mode == FT_PIXEL_MODE_MONO || mode == FT_PIXEL_MODE_GRAY || mode == FT_PIXEL_MODE_GRAY2
+            || mode == FT_PIXEL_MODE_GRAY4 || mode == FT_PIXEL_MODE_BGRA;
+}
+
+void setSize(FT_Face face, const ProportionalOptions &options)
+{
+    if (options.sizePx) {
+        setPixelSize(face, *options.sizePx);
+        return;
+    }
+    // The converter's call: the size in 26.6 points at dpi, the same both ways.
+    const auto size = static_cast<FT_F26Dot6>(std::lround(*options.sizePoints * 64));
+    const FT_Error error = FT_Set_Char_Size(face, size, 0, static_cast<FT_UInt>(options.dpi), 0);
+    if (!error)
+        return;
+    std::string message = "cannot set the size " + pointsText(*options.sizePoints) + " pt at "
+            + std::to_string(options.dpi) + " dpi";
+    if (!FT_IS_SCALABLE(face)) {
+        // A bitmap font has only its strikes; say which there are.
+        std::string list;
+        for (const auto &[height, nominal] : strikeSizes(face))
+            list += (list.empty() ? "" : ", ") + std::to_string(nominal);
+        message += ": a bitmap font has only the sizes of its strikes, " + list
+                + " px (nominal), which points must give exactly";
+    } else {
+        message += ": " + freeTypeError(error);
+    }
+    throw InputError(message);
+}
+
+} // namespace
+
+ProportionalResult renderProportional(const ProportionalOptions &options)
+{
+    if (options.sizePoints.has_value() == options.sizePx.has_value())
+        throw UsageError("give the size either in points or in pixels");
+    if (options.sizePx && (*options.sizePx < 1 || *options.sizePx > MaxSizePx))
+        throw UsageError("the size " + std::to_string(*options.sizePx) + " px is outside 1.."
+                         + std::to_string(MaxSizePx));
+    if (options.sizePoints) {
+        if (options.dpi < 1 || options.dpi > MaxDpi)
+            throw UsageError("the resolution " + std::to_string(options.dpi) + " dpi is outside 1.."
+                             + std::to_string(MaxDpi));
+        const double points = *options.sizePoints;
+        const double pixels = points * options.dpi / 72;
+        if (!(points * 64 >= 1) || !(pixels <= MaxSizePx))
+            throw UsageError("the size " + pointsText(points) + " pt at "
+                             + std::to_string(options.dpi) + " dpi is outside 1/64 pt.."
+                             + std::to_string(MaxSizePx) + " px");
+    }
+    if (options.chars.empty())
+        throw UsageError("no characters to render");
+
+    const FontFace font(options.font, { .interpreter35 = true });
+    font.requireCharacterMap();
+    const FT_Face face = font.face().get();
+    setSize(face, options);
+
+    ProportionalResult result;
+    result.font.lineHeight = static_cast<int>(face->size->metrics.height >> 6);
+    result.font.glyphs.reserve(options.chars.size());
+    for (char32_t c : options.chars) {
+        const FT_UInt index = font.glyphIndex(c);
+        if (index == 0) {
+            const std::string message = "no glyph for " + glyphLabel(c);
+            if (!options.skipMissing)
+                throw InputError(message);
+            result.warnings.push_back(message + "; skipped");
+            continue;
+        }
+        if (FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO))
+            throw InputError("cannot load " + glyphLabel(c) + ": " + freeTypeError(error));
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
+            if (FT_Error error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
+                throw InputError("cannot render " + glyphLabel(c) + ": " + freeTypeError(error));
+        }
+        const FT_Bitmap &bitmap = slot->bitmap;
+        const int width = static_cast<int>(bitmap.width);
+        const int rows = static_cast<int>(bitmap.rows);
+        if (width > Picture::MaxSize || rows > Picture::MaxSize)
+            throw InputError(glyphLabel(c) + " is " + std::to_string(width) + " x "
+                             + std::to_string(rows) + " pixels, more than the "
+                             + std::to_string(Picture::MaxSize) + " x "
+                             + std::to_string(Picture::MaxSize) + " a glyph can be");
+        if (width > 0 && rows > 0 && !knownPixelMode(bitmap.pixel_mode))
+            throw InputError(glyphLabel(c) + " comes in a pixel format that cannot be read");
+
+        // A blank glyph (a space) may have no box at all: 0 x 0, only its advance.
+        Picture picture(width, rows);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (inked(bitmap, x, y))
+                    picture.setPixel(x, y, true);
+            }
+        }
+        const GlyphMetrics metrics { .left = slot->bitmap_left,
+                                     .top = slot->bitmap_top,
+                                     .advance = static_cast<int>(slot->advance.x >> 6) };
+        result.font.glyphs.emplace_back(c, std::move(picture), metrics);
+    }
+    if (result.font.glyphs.empty())
+        throw InputError("the font has none of the characters asked for");
+    return result;
+}
+
+} // namespace rastercode
