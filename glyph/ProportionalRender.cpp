@@ -64,12 +64,12 @@ void setSize(FT_Face face, const ProportionalOptions &options)
     std::string message = "cannot set the size " + pointsText(*options.sizePoints) + " pt at "
             + std::to_string(options.dpi) + " dpi";
     if (!FT_IS_SCALABLE(face)) {
-        // A bitmap font has only its strikes; say which there are.
+        // A bitmap font has only its strikes, which the points must give exactly.
         std::string list;
         for (const auto &[height, nominal] : strikeSizes(face))
             list += (list.empty() ? "" : ", ") + std::to_string(nominal);
-        message += ": a bitmap font has only the sizes of its strikes, " + list
-                + " px (nominal), which points must give exactly";
+        message += " (" + pointsText(*options.sizePoints * options.dpi / 72)
+                + " px): the bitmap font has only " + list + " px";
     } else {
         message += ": " + freeTypeError(error);
     }
