@@ -39,8 +39,11 @@ struct RenderResult
 };
 
 // Rasterises the characters through FreeType: outline fonts monochrome and hinted, bitmap
-// fonts (BDF, PCF, .pcf.gz, OTB) bit for bit from a strike of the requested size. Every glyph
-// lands in one cell on a common baseline. Throws InputError for a font that cannot be read,
+// fonts (BDF, PCF, OTB, PSF console fonts, any of them gzip-packed) bit for bit from a strike
+// of the requested size. The font is opened as FontFace opens it: read whole and bounded
+// ("-" is standard input), its characters mapped to Unicode through its character set.
+// Every glyph lands in one cell on a common baseline. Throws InputError for a font that
+// cannot be read or has no usable character map,
 // a missing size (listing the sizes the font has), a missing character (unless skipped),
 // ink outside the cell (unless clipped) and a cell larger than 16 x 16; UsageError for a
 // size below 1. The messages do not name the font file: the caller does.

@@ -3,11 +3,14 @@
 // reports, a finding is any text that decodes but does not come back through the
 // encoder: what decodes must be exactly what the encoder writes for that picture.
 #include "ArrayReader.h"
+#include "FontInfo.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
+#include "Gzip.h"
 #include "InputError.h"
 #include "MatrixCodec.h"
 #include "Picture.h"
+#include "PsfFont.h"
 #include "SymbolCodec.h"
 
 #include <MassText.h>
@@ -171,6 +174,49 @@ void fuzzTables(std::string_view text)
     }
 }
 
+// Console fonts and gzip data: the PSF reader refuses what it cannot read; what it reads is
+// whole (every glyph's bytes there, every character pointing at a glyph) and, as the BDF
+// handed to FreeType, opens as a font. Gzip data unpack within their limit or are refused.
+void fuzzConsoleFont(std::string_view text)
+{
+    std::string bytes(text);
+    if (looksLikeGzip(bytes)) {
+        try {
+            bytes = gunzip(bytes, std::size_t(1) << 20);
+        } catch (const InputError &) {
+            return;
+        }
+        if (bytes.size() > (std::size_t(1) << 20))
+            finding("gzip data unpacked beyond their limit");
+    }
+    if (!looksLikePsf(bytes))
+        return;
+    PsfFont font;
+    try {
+        font = readPsf(bytes);
+    } catch (const InputError &) {
+        return;
+    }
+    if (font.bitmaps.size()
+        != std::size_t(font.glyphCount) * std::size_t(font.height) * std::size_t(font.rowBytes()))
+        finding("a PSF font's glyph bytes do not match its size and count");
+    for (const auto &[codePoint, glyph] : font.characters)
+        if (glyph < 0 || glyph >= font.glyphCount || codePoint > 0x10FFFF)
+            finding("a PSF font's table points past its glyphs");
+    try {
+        psfAsBdf(font, "fuzz", std::size_t(4) << 20);
+    } catch (const InputError &) {
+        return; // too large as BDF
+    }
+    FontSource source;
+    source.data = std::string(text);
+    try {
+        describeFont(source);
+    } catch (const InputError &error) {
+        finding(std::string("a PSF font that reads does not open as a font: ") + error.what());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -181,5 +227,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzPicture(text);
     fuzzSheet(text);
     fuzzTables(text);
+    fuzzConsoleFont(text);
     return 0;
 }
