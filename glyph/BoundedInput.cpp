@@ -63,32 +63,36 @@ ssize_t readOnce(int fd, char *buffer, std::size_t size)
     }
 }
 
-// A regular file: its size is known, so one too large is refused before it is read.
+// A regular file: its size is known, so one too large is refused before it is read, and
+// the bytes are read into a string of that size.
 std::string readRegular(int fd, const struct stat &status, std::size_t limit)
 {
     if (status.st_size > 0 && static_cast<unsigned long long>(status.st_size) > limit)
         tooLarge(limit);
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::string bytes(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), '\0');
     std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            // The file may have grown since; read on in steps, still within the limit.
-            if (bytes.size() > limit)
-                tooLarge(limit);
-            bytes.resize(std::min(limit + 1, std::max<std::size_t>(2 * bytes.size(), 16384)));
-        }
+    while (filled < bytes.size()) {
         const ssize_t got = readOnce(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0)
             systemError("cannot read it");
         if (got == 0)
-            break;
+            break; // the file shrank meanwhile
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
-    if (bytes.size() > limit)
-        tooLarge(limit);
-    return bytes;
+    // The file may have grown since (or claim no size, as some system files do): read on,
+    // still within the limit.
+    char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t got = readOnce(fd, buffer, sizeof buffer);
+        if (got < 0)
+            systemError("cannot read it");
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > limit)
+            tooLarge(limit);
+    }
 }
 
 // A pipe, a FIFO, a device or a terminal: read while data keep coming. Before each read,

@@ -103,8 +103,7 @@ FontFace::FontFace(const FontSource &source, Options options)
         consoleTable = psf.hasUnicodeTable;
         bytes = psfAsBdf(psf, fileStem(source.path), MaxFontBytes);
     }
-    m_bytes.assign(bytes.begin(), bytes.end());
-    bytes = std::string();
+    m_bytes = std::move(bytes);
 
     FT_Library rawLibrary = nullptr;
     if (FT_Error error = FT_Init_FreeType(&rawLibrary))
@@ -118,8 +117,9 @@ FontFace::FontFace(const FontSource &source, Options options)
     }
 
     FT_Face rawFace = nullptr;
-    if (FT_Error error = FT_New_Memory_Face(rawLibrary, m_bytes.data(),
-                                            static_cast<FT_Long>(m_bytes.size()), 0, &rawFace)) {
+    if (FT_Error error
+        = FT_New_Memory_Face(rawLibrary, reinterpret_cast<const FT_Byte *>(m_bytes.data()),
+                             static_cast<FT_Long>(m_bytes.size()), 0, &rawFace)) {
         // When no driver takes the bytes, FreeType's last resort for a file (its Mac
         // resource fork) turns a failed seek into "unknown file format"; from memory the
         // failed seek itself comes back.

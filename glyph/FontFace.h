@@ -84,7 +84,7 @@ private:
 
     // Declared in this order, so that the face goes before its bytes and its library.
     LibraryPtr m_library;
-    std::vector<FT_Byte> m_bytes; // the face reads them as long as it lives
+    std::string m_bytes; // the face reads them as long as it lives
     FacePtr m_face;
     CharacterMapKind m_mapKind = CharacterMapKind::None;
     std::string m_mapDescription;
