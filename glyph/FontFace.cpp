@@ -352,4 +352,29 @@ void setPixelSize(FT_Face face, int sizePx)
                          + " px: " + freeTypeError(error));
 }
 
+bool bitmapPixel(const FT_Bitmap &bitmap, int x, int y)
+{
+    const unsigned char *row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_MONO:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case FT_PIXEL_MODE_GRAY:
+        return row[x] * 2 >= bitmap.num_grays;
+    case FT_PIXEL_MODE_GRAY2:
+        return ((row[x >> 2] >> (6 - 2 * (x & 3))) & 3) >= 2;
+    case FT_PIXEL_MODE_GRAY4:
+        return ((row[x >> 1] >> (4 - 4 * (x & 1))) & 15) >= 8;
+    case FT_PIXEL_MODE_BGRA:
+        return row[4 * x + 3] >= 128;
+    default:
+        return false;
+    }
+}
+
+bool readablePixelMode(unsigned char mode)
+{
+    return mode == FT_PIXEL_MODE_MONO || mode == FT_PIXEL_MODE_GRAY || mode == FT_PIXEL_MODE_GRAY2
+            || mode == FT_PIXEL_MODE_GRAY4 || mode == FT_PIXEL_MODE_BGRA;
+}
+
 } // namespace rastercode

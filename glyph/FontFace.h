@@ -103,4 +103,9 @@ void setPixelSize(FT_Face face, int sizePx);
 // where it differs; ascending, each once.
 std::vector<std::pair<int, int>> strikeSizes(FT_Face face);
 
+// One pixel of a FreeType bitmap in any of the pixel modes below: mono, grey (2, 4 or 8
+// bits; ink when at least half), BGRA (ink when at least half opaque); false for others.
+bool bitmapPixel(const FT_Bitmap &bitmap, int x, int y);
+bool readablePixelMode(unsigned char mode);
+
 } // namespace rastercode

@@ -23,33 +23,6 @@ std::string pointsText(double points)
     return text;
 }
 
-// One pixel of a FreeType bitmap in any of its pixel modes; a grey pixel counts when it
-// is at least half ink.
-bool inked(const FT_Bitmap &bitmap, int x, int y)
-{
-    const unsigned char *row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-    switch (bitmap.pixel_mode) {
-    case FT_PIXEL_MODE_MONO:
-        return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case FT_PIXEL_MODE_GRAY:
-        return row[x] * 2 >= bitmap.num_grays;
-    case FT_PIXEL_MODE_GRAY2:
-        return ((row[x >> 2] >> (6 - 2 * (x & 3))) & 3) >= 2;
-    case FT_PIXEL_MODE_GRAY4:
-        return ((row[x >> 1] >> (4 - 4 * (x & 1))) & 15) >= 8;
-    case FT_PIXEL_MODE_BGRA:
-        return row[4 * x + 3] >= 128;
-    default:
-        return false;
-    }
-}
-
-bool knownPixelMode(unsigned char mode)
-{
-    return mode == FT_PIXEL_MODE_MONO || mode == FT_PIXEL_MODE_GRAY || mode == FT_PIXEL_MODE_GRAY2
-            || mode == FT_PIXEL_MODE_GRAY4 || mode == FT_PIXEL_MODE_BGRA;
-}
-
 void setSize(FT_Face face, const ProportionalOptions &options)
 {
     if (options.sizePx) {
@@ -131,14 +104,14 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
                              + std::to_string(rows) + " pixels, more than the "
                              + std::to_string(Picture::MaxSize) + " x "
                              + std::to_string(Picture::MaxSize) + " a glyph can be");
-        if (width > 0 && rows > 0 && !knownPixelMode(bitmap.pixel_mode))
+        if (width > 0 && rows > 0 && !readablePixelMode(bitmap.pixel_mode))
             throw InputError(glyphLabel(c) + " comes in a pixel format that cannot be read");
 
         // A blank glyph (a space) may have no box at all: 0 x 0, only its advance.
         Picture picture(width, rows);
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
-                if (inked(bitmap, x, y))
+                if (bitmapPixel(bitmap, x, y))
                     picture.setPixel(x, y, true);
             }
         }
