@@ -19,7 +19,8 @@ std::string normalised(std::string_view name)
     return key;
 }
 
-bool anyNameMatches(const ByteCharset &charset, const std::string &key)
+template<typename Charset>
+bool anyNameMatches(const Charset &charset, const std::string &key)
 {
     if (normalised(charset.name) == key)
         return true;
@@ -49,6 +50,18 @@ const ByteCharset *findByteCharset(std::string_view name)
     return nullptr;
 }
 
+const WideCharset *findWideCharset(std::string_view name)
+{
+    const std::string key = normalised(name);
+    if (key.empty())
+        return nullptr;
+    for (std::size_t i = 0; i < WideCharsetCount; ++i) {
+        if (anyNameMatches(WideCharsets[i], key))
+            return &WideCharsets[i];
+    }
+    return nullptr;
+}
+
 bool namesUnicode(std::string_view name)
 {
     const std::string key = normalised(name);
@@ -60,6 +73,8 @@ std::string byteCharsetNames()
     std::string names;
     for (std::size_t i = 0; i < ByteCharsetCount; ++i)
         names += (i ? ", " : "") + std::string(ByteCharsets[i].name);
+    for (std::size_t i = 0; i < WideCharsetCount; ++i)
+        names += ", " + std::string(WideCharsets[i].name);
     return names;
 }
 

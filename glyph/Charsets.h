@@ -31,6 +31,31 @@ const ByteCharset *findByteCharset(std::string_view name);
 // Whether the name means Unicode itself: "ISO10646-1", "ISO10646", "Unicode", "UTF-8".
 bool namesUnicode(std::string_view name);
 
+// A character set of two bytes a character (X11's Chinese, Japanese and Korean fonts): each
+// character with its code as such a font stores it, the row byte above the cell byte, both
+// in 0x21..0x7E.
+struct WideCharsetEntry
+{
+    char16_t unicode;
+    char16_t code;
+};
+
+struct WideCharset
+{
+    const char *name; // "GB2312", "JISX0208", "KSC5601"
+    const char *aliases; // other names for it, joined by '|'
+    const WideCharsetEntry *entries; // by Unicode character
+    std::size_t count;
+};
+
+// The tables, generated from Python's codecs (WideCharsetTables.cpp).
+extern const WideCharset WideCharsets[];
+extern const std::size_t WideCharsetCount;
+
+// As findByteCharset, for the two-byte sets ("GB2312.1980-0", "JISX0208.1983-0",
+// "KSC5601.1987-0").
+const WideCharset *findWideCharset(std::string_view name);
+
 // The names of every known character set, for messages: "ASCII, ISO8859-1, ...".
 std::string byteCharsetNames();
 

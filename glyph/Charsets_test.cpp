@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,14 +76,63 @@ TEST(Charsets, FindsACharacterSetByTheNamesFontsAndPeopleUse)
     EXPECT_FALSE(namesUnicode("ISO8859-1"));
 }
 
+TEST(Charsets, TwoByteSetsGiveEachCharacterItsCodeAsX11FontsStoreIt)
+{
+    struct WideCase
+    {
+        const char *charset;
+        char16_t character;
+        char16_t code; // 0 where the set lacks the character
+    };
+    const std::vector<WideCase> cases = {
+        { "GB2312.1980-0", 0x4E2D, 0x5650 }, // 中, EUC D6D0
+        { "JISX0208.1983-0", 0x4E2D, 0x4366 }, // EUC C3E6
+        { "KSC5601.1987-0", 0x4E2D, 0x7169 },
+        { "KSC5601.1987-0", 0xD55C, 0x4751 }, // 한
+        { "JISX0208.1990-0", 0x3042, 0x2422 }, // あ
+        { "GB2312", 0x3042, 0x2422 },
+        { "GB2312", 0xD55C, 0 },
+        { "JISX0208", 0x0041, 0 }, // its Latin letters are the full-width ones
+        { "JISX0208", 0xFF21, 0x2341 },
+    };
+    for (const WideCase &c : cases) {
+        SCOPED_TRACE(std::string(c.charset) + " " + std::to_string(c.character));
+        const WideCharset *charset = findWideCharset(c.charset);
+        ASSERT_NE(charset, nullptr);
+        const WideCharsetEntry *end = charset->entries + charset->count;
+        const WideCharsetEntry *found
+                = std::find_if(charset->entries, end,
+                               [&](const WideCharsetEntry &e) { return e.unicode == c.character; });
+        EXPECT_EQ(found == end ? 0 : found->code, c.code);
+    }
+    // Sorted by character, each code within the rows and cells of the set.
+    for (std::size_t i = 0; i < WideCharsetCount; ++i) {
+        const WideCharset &charset = WideCharsets[i];
+        SCOPED_TRACE(charset.name);
+        EXPECT_GT(charset.count, 6000u);
+        for (std::size_t k = 0; k < charset.count; ++k) {
+            const unsigned code = charset.entries[k].code;
+            EXPECT_TRUE((code >> 8) >= 0x21 && (code >> 8) <= 0x7E && (code & 0xFF) >= 0x21
+                        && (code & 0xFF) <= 0x7E)
+                    << code;
+            if (k > 0) {
+                EXPECT_LT(charset.entries[k - 1].unicode, charset.entries[k].unicode);
+            }
+        }
+    }
+    EXPECT_EQ(findWideCharset("KOI8-R"), nullptr);
+    EXPECT_EQ(findByteCharset("GB2312"), nullptr);
+}
+
 TEST(UnicodeBlocks, TheTableIsOrderedAndEachCodePointFindsItsBlock)
 {
     ASSERT_GT(UnicodeBlockCount, 300u);
     for (std::size_t i = 0; i < UnicodeBlockCount; ++i) {
         SCOPED_TRACE(UnicodeBlocks[i].name);
         EXPECT_LE(UnicodeBlocks[i].first, UnicodeBlocks[i].last);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(UnicodeBlocks[i - 1].last, UnicodeBlocks[i].first);
+        }
         EXPECT_EQ(unicodeBlockOf(UnicodeBlocks[i].first), &UnicodeBlocks[i]);
         EXPECT_EQ(unicodeBlockOf(UnicodeBlocks[i].last), &UnicodeBlocks[i]);
     }

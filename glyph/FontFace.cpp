@@ -147,17 +147,26 @@ FontFace::FontFace(const FontSource &source, Options options)
 
 void FontFace::useTable(const ByteCharset &charset)
 {
-    m_mapKind = CharacterMapKind::ByteTable;
-    m_table = &charset;
+    m_mapKind = CharacterMapKind::Table;
     m_mapDescription = charset.name;
     m_fromUnicode.clear();
     for (int byte = 0; byte < 256; ++byte) {
         if (charset.toUnicode[byte] != NoCharacter)
-            m_fromUnicode.emplace_back(charset.toUnicode[byte], static_cast<unsigned char>(byte));
+            m_fromUnicode.emplace_back(charset.toUnicode[byte], static_cast<FT_ULong>(byte));
     }
     // Where two bytes give one character, the first stays.
     std::stable_sort(m_fromUnicode.begin(), m_fromUnicode.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
+}
+
+void FontFace::useTable(const WideCharset &charset)
+{
+    m_mapKind = CharacterMapKind::Table;
+    m_mapDescription = charset.name;
+    m_fromUnicode.clear();
+    m_fromUnicode.reserve(charset.count);
+    for (std::size_t i = 0; i < charset.count; ++i)
+        m_fromUnicode.emplace_back(charset.entries[i].unicode, charset.entries[i].code);
 }
 
 void FontFace::settleCharacterMap(const FontSource &source, bool consoleFont, bool consoleTable)
@@ -171,7 +180,8 @@ void FontFace::settleCharacterMap(const FontSource &source, bool consoleFont, bo
     if (!source.charset.empty()) {
         // The caller knows better than the font.
         const ByteCharset *table = findByteCharset(source.charset);
-        if (!table && !namesUnicode(source.charset))
+        const WideCharset *wide = findWideCharset(source.charset);
+        if (!table && !wide && !namesUnicode(source.charset))
             throw UsageError("no character set is called '" + source.charset
                              + "'; there are Unicode, " + byteCharsetNames());
         if (!codes) {
@@ -182,6 +192,8 @@ void FontFace::settleCharacterMap(const FontSource &source, bool consoleFont, bo
         FT_Set_Charmap(face, codes);
         if (table) {
             useTable(*table);
+        } else if (wide) {
+            useTable(*wide);
         } else {
             m_mapKind = CharacterMapKind::Unicode;
             m_mapDescription = "Unicode";
@@ -216,6 +228,8 @@ void FontFace::settleCharacterMap(const FontSource &source, bool consoleFont, bo
         const std::string name = std::string(registry) + "-" + encoding;
         if (const ByteCharset *table = findByteCharset(name)) {
             useTable(*table);
+        } else if (const WideCharset *wide = findWideCharset(name)) {
+            useTable(*wide);
         } else if (namesUnicode(name)) {
             m_mapKind = CharacterMapKind::Unicode;
             m_mapDescription = "Unicode";
@@ -252,9 +266,9 @@ FT_UInt FontFace::glyphIndex(char32_t codePoint) const
     case CharacterMapKind::Unicode:
     case CharacterMapKind::PrivateUse:
         return FT_Get_Char_Index(m_face.get(), codePoint);
-    case CharacterMapKind::ByteTable: {
+    case CharacterMapKind::Table: {
         const auto found = std::lower_bound(m_fromUnicode.begin(), m_fromUnicode.end(), codePoint,
-                                            [](const std::pair<char32_t, unsigned char> &entry,
+                                            [](const std::pair<char32_t, FT_ULong> &entry,
                                                char32_t c) { return entry.first < c; });
         if (found == m_fromUnicode.end() || found->first != codePoint)
             return 0;
@@ -280,12 +294,10 @@ std::vector<char32_t> FontFace::codePoints() const
         }
         break;
     }
-    case CharacterMapKind::ByteTable:
-        for (int byte = 0; byte < 256; ++byte) {
-            const char16_t c = m_table->toUnicode[byte];
-            if (c != NoCharacter
-                && FT_Get_Char_Index(m_face.get(), static_cast<FT_ULong>(byte)) != 0)
-                covered.push_back(c);
+    case CharacterMapKind::Table:
+        for (const auto &[codePoint, code] : m_fromUnicode) {
+            if (FT_Get_Char_Index(m_face.get(), code) != 0)
+                covered.push_back(codePoint);
         }
         break;
     case CharacterMapKind::None:

@@ -34,7 +34,7 @@ std::string freeTypeError(FT_Error error);
 // How the font's codes become Unicode characters.
 enum class CharacterMapKind {
     Unicode, // the font's codes are Unicode code points
-    ByteTable, // one byte a character, through a table (KOI8-R, ISO8859-5, ...)
+    Table, // through a table of the font's character set (KOI8-R, ISO8859-5, GB2312, ...)
     PrivateUse, // a symbol font's codes, U+F020 to U+F0FF, taken as they are
     None, // no usable map: glyphIndex finds nothing
 };
@@ -42,7 +42,8 @@ enum class CharacterMapKind {
 // A font file opened with FreeType, from a path, standard input or bytes in memory. Gzip
 // data are unpacked first (.pcf.gz, .bdf.gz, .psf.gz), and PSF console fonts are read here
 // and handed to FreeType as BDF. Its character map is settled on opening: Unicode where the
-// font has it, else the font's 8-bit character set through its table.
+// font has it, else the font's own character set (8-bit, or two-byte for CJK) through its
+// table.
 class FontFace
 {
 public:
@@ -81,6 +82,7 @@ public:
 private:
     void settleCharacterMap(const FontSource &source, bool consoleFont, bool consoleTable);
     void useTable(const ByteCharset &charset);
+    void useTable(const WideCharset &charset);
 
     // Declared in this order, so that the face goes before its bytes and its library.
     LibraryPtr m_library;
@@ -89,9 +91,8 @@ private:
     CharacterMapKind m_mapKind = CharacterMapKind::None;
     std::string m_mapDescription;
     std::string m_format;
-    const ByteCharset *m_table = nullptr;
-    // Unicode character to byte, sorted by character, for ByteTable.
-    std::vector<std::pair<char32_t, unsigned char>> m_fromUnicode;
+    // Unicode character to the font's code, sorted by character, for Table.
+    std::vector<std::pair<char32_t, FT_ULong>> m_fromUnicode;
 };
 
 // Selects the size of a face in pixels: an outline font scaled to it, a bitmap font's strike

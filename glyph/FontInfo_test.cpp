@@ -79,6 +79,20 @@ TEST(FontInfo, DescribesABitmapFontWithItsStrikesAndBlocks)
     }
 }
 
+TEST(FontInfo, DescribesATwoByteFontThroughItsCharacterSet)
+{
+    // X11's 16-pixel Chinese font (package xfonts-base): every character of GB 2312.
+    const FontDescription d = describeFont(fontFile("/usr/share/fonts/X11/misc/gb16st.pcf.gz"));
+    EXPECT_EQ(d.characterMap, "GB2312");
+    EXPECT_EQ(d.characterCount, 7445u);
+    const auto ideographs
+            = std::find_if(d.blocks.begin(), d.blocks.end(), [](const BlockCoverage &b) {
+                  return b.name == "CJK Unified Ideographs";
+              });
+    ASSERT_NE(ideographs, d.blocks.end());
+    EXPECT_EQ(ideographs->covered, 6763u); // the hanzi of GB 2312's two levels
+}
+
 TEST(FontInfo, DescribesAConsoleFont)
 {
     const FontDescription d

@@ -706,6 +706,54 @@ TEST(FontRender, EightBitFontsMapThroughTheirCharacterSet)
     }
 }
 
+TEST(FontRender, TwoByteFontsOfX11MapThroughTheirCharacterSet)
+{
+    // X11's Chinese, Japanese and Korean fonts (package xfonts-base) keep their glyphs at
+    // GB 2312, JIS X 0208 and KS C 5601 codes; JIS X 0201 is one byte a character.
+    const std::string misc = "/usr/share/fonts/X11/misc/";
+    const RenderResult chinese = renderFont(optionsFor(misc + "gb16st.pcf.gz", 16, { 0x4E2D }));
+    ASSERT_EQ(chinese.glyphs.size(), 1u);
+    EXPECT_EQ(asciiArt(chinese.glyphs[0].picture),
+              ".......#........\n"
+              ".......##.......\n"
+              ".......##.......\n"
+              "..#....##....#..\n"
+              "..#############.\n"
+              "..##...##...##..\n"
+              "..##...##...##..\n"
+              "..##...##...##..\n"
+              "..##...##...##..\n"
+              "..############..\n"
+              "..#....##...#...\n"
+              ".......##.......\n"
+              ".......##.......\n"
+              ".......##.......\n"
+              ".......##.......\n"
+              ".......#........\n");
+    struct WideCase
+    {
+        const char *file;
+        int size;
+        std::vector<char32_t> chars; // different characters, so different pictures
+    };
+    const std::vector<WideCase> cases = {
+        { "jiskan16.pcf.gz", 16, { 0x4E2D, 0x3042, 0xFF21 } }, // 中, あ, Ａ
+        { "k14.pcf.gz", 14, { 0x4E2D, 0x3042 } },
+        { "hanglg16.pcf.gz", 16, { 0xD55C, 0x4E2D } }, // 한, 中
+        { "7x14-JISX0201.1976-0.pcf.gz", 14, { 0xFF71, 0xA5, 'A' } }, // ｱ, ¥
+    };
+    for (const WideCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        const RenderResult result = renderFont(optionsFor(misc + c.file, c.size, c.chars));
+        ASSERT_EQ(result.glyphs.size(), c.chars.size());
+        for (std::size_t i = 0; i < result.glyphs.size(); ++i) {
+            EXPECT_NE(inkTopRow(result.glyphs[i].picture), -1);
+            for (std::size_t k = 0; k < i; ++k)
+                EXPECT_NE(result.glyphs[i].picture, result.glyphs[k].picture);
+        }
+    }
+}
+
 // A BDF font of two 4 x 4 glyphs: a box at code 0x41 and a cross at code 0xF6, with the
 // given lines about its character set.
 std::string twoGlyphBdf(const std::string &charsetLines)
