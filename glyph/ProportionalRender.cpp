@@ -122,6 +122,10 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
     }
     if (result.font.glyphs.empty())
         throw InputError("the font has none of the characters asked for");
+    // A font that states no line height gets its first glyph's height, as the converter
+    // gives it.
+    if (*result.font.lineHeight == 0)
+        result.font.lineHeight = result.font.glyphs.front().picture.height();
     return result;
 }
 

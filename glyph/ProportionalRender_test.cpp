@@ -132,6 +132,27 @@ TEST(ProportionalRender, SizeFollowsPointsResolutionOrPixels)
     }
 }
 
+TEST(ProportionalRender, AFontWithoutALineHeightTakesItsFirstGlyphsHeight)
+{
+    // Ascent and descent 0: FreeType gives the size a height of 0.
+    ProportionalOptions options;
+    options.font.data
+            = "STARTFONT 2.1\nFONT flat\nSIZE 8 75 75\nFONTBOUNDINGBOX 3 5 0 0\n"
+              "STARTPROPERTIES 4\nFONT_ASCENT 0\nFONT_DESCENT 0\n"
+              "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\n"
+              "CHARS 2\n"
+              "STARTCHAR B\nENCODING 66\nSWIDTH 500 0\nDWIDTH 4 0\nBBX 3 5 0 0\nBITMAP\n"
+              "C0\nA0\nC0\nA0\nC0\nENDCHAR\n"
+              "STARTCHAR dot\nENCODING 46\nSWIDTH 250 0\nDWIDTH 2 0\nBBX 1 1 0 0\nBITMAP\n"
+              "80\nENDCHAR\nENDFONT\n";
+    options.sizePx = 8;
+    options.chars = { 'B', '.' };
+    const ProportionalResult result = renderProportional(options);
+    EXPECT_EQ(result.font.lineHeight, 5);
+    options.chars = { '.', 'B' };
+    EXPECT_EQ(renderProportional(options).font.lineHeight, 1);
+}
+
 TEST(ProportionalRender, SkipsMissingCharactersWithAWarning)
 {
     ProportionalOptions options = inPixels(TinyBdf, 8, "A\u4E2Dg");
