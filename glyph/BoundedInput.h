@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -38,5 +39,27 @@ private:
 // to be (a file's size), room made at once instead of grown piece by piece.
 std::string readBounded(ByteSource &source, std::size_t limit = MaxInputBytes,
                         std::size_t expected = 0);
+
+// How long a pipe, a FIFO or a terminal may stay silent before reading it gives up: ample
+// for any program that writes into a pipe, and a FIFO that nobody opens for writing ends in
+// an error instead of a wait without end.
+inline constexpr std::chrono::milliseconds DefaultIdleTimeout { 10000 };
+
+struct InputFileOptions
+{
+    std::size_t limit = MaxInputBytes;
+    std::chrono::milliseconds idleTimeout = DefaultIdleTimeout;
+    // What the file should be, for the message about a folder: "a folder, not a font file".
+    std::string what = "a file";
+};
+
+// Reads a whole file, or standard input for "-", such that no input can make it wait or
+// grow without end. A regular file larger than the limit is refused before it is read.
+// Anything else (a pipe, a FIFO, a device, a terminal) is opened without waiting for a
+// writer and read as long as data keep coming: more than the limit, or a silence of
+// `idleTimeout`, is an InputError, as is a file that cannot be opened or read and a
+// folder. (On Windows, where opening a pipe does not wait for a writer, files and standard
+// input are read to the limit without a timeout.)
+std::string readInputFile(const std::string &path, const InputFileOptions &options = {});
 
 } // namespace rastercode

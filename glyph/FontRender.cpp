@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "FontRender.h"
 
+#include "FontFace.h"
 #include "InputError.h"
 #include "Unicode.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -33,47 +28,6 @@ std::string characterName(char32_t c)
         name += '\'';
     }
     return name;
-}
-
-struct LibraryDeleter
-{
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct FaceDeleter
-{
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using LibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter>;
-using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
-
-// FreeType's own texts for its error codes (FT_Error_String is empty unless FreeType was
-// built with them).
-struct FreeTypeErrorText
-{
-    int code;
-    const char *text;
-};
-#undef FTERRORS_H_
-#define FT_ERRORDEF(e, v, s) { v, s },
-#define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST                                                                          \
-    {                                                                                              \
-        0, nullptr                                                                                 \
-    }                                                                                              \
-    }                                                                                              \
-    ;
-constexpr FreeTypeErrorText FreeTypeErrorTexts[] =
-#include FT_ERRORS_H
-
-        std::string freeTypeError(FT_Error error)
-{
-    for (const FreeTypeErrorText &entry : FreeTypeErrorTexts) {
-        if (entry.text && entry.code == error)
-            return entry.text;
-    }
-    char code[32];
-    std::snprintf(code, sizeof code, "FreeType error %d", error);
-    return code;
 }
 
 // A rendered glyph before placement: its ink as rows of bits, with the ink's top-left corner
@@ -155,72 +109,10 @@ RenderResult renderFont(const RenderOptions &options)
     if (options.chars.empty())
         throw InputError::about(Setting::Characters, "", " holds no character to render");
 
-    FT_Library rawLibrary = nullptr;
-    if (FT_Error error = FT_Init_FreeType(&rawLibrary))
-        throw InputError("cannot start FreeType: " + freeTypeError(error));
-    const LibraryPtr library(rawLibrary);
-
-    const std::string &path = options.fontPath;
-    FT_Face rawFace = nullptr;
-    if (FT_Error error = FT_New_Face(library.get(), path.c_str(), 0, &rawFace)) {
-        // FreeType says only "cannot open resource"; the system knows why.
-        if (error == FT_Err_Cannot_Open_Resource) {
-            errno = 0;
-            if (std::FILE *file = std::fopen(path.c_str(), "rb"))
-                std::fclose(file);
-            else if (errno != 0)
-                throw InputError(std::string("cannot open it: ") + std::strerror(errno));
-        }
-        std::error_code ignored;
-        if (std::filesystem::is_directory(path, ignored))
-            throw InputError("a folder, not a font file");
-        throw InputError("cannot read it as a font: " + freeTypeError(error));
-    }
-    const FacePtr face(rawFace);
-
-    const bool scalable = FT_IS_SCALABLE(face.get());
-    if (scalable) {
-        if (FT_Error error
-            = FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(options.sizePx)))
-            throw InputError("cannot set the size " + std::to_string(options.sizePx)
-                             + " px: " + freeTypeError(error));
-    } else {
-        // A bitmap font: only the strikes it holds. A strike is named by its height in
-        // pixels; failing that, by its nominal pixel size (ppem).
-        const int count = face->num_fixed_sizes;
-        int chosen = -1;
-        for (int i = 0; i < count && chosen < 0; ++i) {
-            if (face->available_sizes[i].height == options.sizePx)
-                chosen = i;
-        }
-        for (int i = 0; i < count && chosen < 0; ++i) {
-            if ((face->available_sizes[i].y_ppem + 32) / 64 == options.sizePx)
-                chosen = i;
-        }
-        if (chosen < 0) {
-            // Every size that would be taken: the height, and the nominal size where the
-            // two differ.
-            std::vector<std::pair<int, int>> sizes;
-            for (int i = 0; i < count; ++i)
-                sizes.emplace_back(face->available_sizes[i].height,
-                                   static_cast<int>((face->available_sizes[i].y_ppem + 32) / 64));
-            std::sort(sizes.begin(), sizes.end());
-            sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-            std::string list;
-            for (const auto &[height, nominal] : sizes) {
-                list += (list.empty() ? "" : ", ") + std::to_string(height);
-                if (nominal != height)
-                    list += " (nominal " + std::to_string(nominal) + ")";
-            }
-            if (list.empty())
-                throw InputError("the font has neither outlines nor bitmap sizes");
-            throw InputError("a bitmap font without the size " + std::to_string(options.sizePx)
-                             + " px; it has " + list + " px");
-        }
-        if (FT_Error error = FT_Select_Size(face.get(), chosen))
-            throw InputError("cannot select the size " + std::to_string(options.sizePx)
-                             + " px: " + freeTypeError(error));
-    }
+    const FontFace font({ options.fontPath, options.fontData, options.charset });
+    font.requireCharacterMap();
+    const FacePtr &face = font.face();
+    setPixelSize(face.get(), options.sizePx);
 
     // The font's line box in whole pixels.
     const FT_Size_Metrics &metrics = face->size->metrics;
@@ -246,7 +138,7 @@ RenderResult renderFont(const RenderOptions &options)
     // Monochrome hinting for outlines; bitmap strikes come out as they are stored.
     const FT_Int32 loadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO;
     for (char32_t c : options.chars) {
-        const FT_UInt index = FT_Get_Char_Index(face.get(), c);
+        const FT_UInt index = font.glyphIndex(c);
         if (index == 0) {
             if (!options.skipMissing)
                 throw InputError("no glyph for " + characterName(c), Fault::MissingCharacter);

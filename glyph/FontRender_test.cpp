@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "FontRender.h"
 
+#include "Charsets.h"
 #include "InputError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -476,7 +478,9 @@ TEST(FontRender, DamagedFontsAreInputErrors)
     const auto scratch = std::filesystem::temp_directory_path()
             / ("rastercode_damaged_"
                + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (const char *name : { "tiny6x8.bdf", "tiny6x8.pcf", "tiny6x8.pcf.gz", "tiny6x8.otb" }) {
+    for (const char *name :
+         { "tiny6x8.bdf", "tiny6x8.pcf", "tiny6x8.pcf.gz", "tiny6x8.otb", "tiny6x8.bdf.gz",
+           "tiny6x8.psf", "tiny6x8.psf.gz", "koi8r6x8.pcf.gz" }) {
         std::ifstream in(TestData + "/" + name, std::ios::binary);
         const std::string font((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
@@ -507,6 +511,272 @@ TEST(FontRender, DamagedFontsAreInputErrors)
             }
         }
         std::filesystem::remove(path);
+    }
+}
+
+// --- fonts in other forms and character sets ---
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> artOf(const RenderResult &result)
+{
+    std::vector<std::string> art;
+    for (const Glyph &glyph : result.glyphs)
+        art.push_back(asciiArt(glyph.picture));
+    return art;
+}
+
+TEST(FontRender, PackedConsoleAndInMemoryFormsRenderAsTheBdf)
+{
+    // The PSF forms were written by Debian's bdf2psf from the BDF, each glyph its 6 x 8 cell
+    // on the BDF's baseline; their characters that fit the cell come out as the BDF's do.
+    const std::vector<char32_t> chars = { ' ', 'A', 'g', 'j', 0x416 };
+    const std::vector<std::string> expected = artOf(renderFont(optionsFor(TinyBdf, 8, chars)));
+    for (const char *name : { "tiny6x8.bdf.gz", "tiny6x8.psf", "tiny6x8.psf.gz" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(artOf(renderFont(optionsFor(TestData + "/" + name, 8, chars))), expected);
+    }
+    // A font read already (from standard input, say): the path only names it.
+    RenderOptions fromMemory = optionsFor("-", 8, chars);
+    fromMemory.fontData = fileBytes(TestData + "/tiny6x8.pcf.gz");
+    EXPECT_EQ(artOf(renderFont(fromMemory)), expected);
+}
+
+TEST(FontRender, Psf1ConsoleFontFromDebian)
+{
+    // Unifont-APL8x16.psf.gz (package psf-unifont): PSF 1, 512 glyphs with a Unicode table.
+    const RenderResult result = renderFont(
+            optionsFor("/usr/share/consolefonts/Unifont-APL8x16.psf.gz", 16, { 'A', 0x235D }));
+    ASSERT_EQ(result.glyphs.size(), 2u);
+    EXPECT_EQ(asciiArt(result.glyphs[0].picture),
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "...##...\n"
+              "..#..#..\n"
+              "..#..#..\n"
+              ".#....#.\n"
+              ".#....#.\n"
+              ".######.\n"
+              ".#....#.\n"
+              ".#....#.\n"
+              ".#....#.\n"
+              ".#....#.\n"
+              "........\n"
+              "........\n");
+    // An APL symbol, which only the table says where to find.
+    EXPECT_EQ(asciiArt(result.glyphs[1].picture),
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "...###..\n"
+              "..#...#.\n"
+              ".#..#..#\n"
+              ".#.#.#.#\n"
+              ".#..#..#\n"
+              ".#.....#\n"
+              ".#.....#\n"
+              ".#.....#\n"
+              ".#.....#\n"
+              ".#.....#\n"
+              "........\n"
+              "........\n");
+}
+
+TEST(FontRender, EightBitFontsMapThroughTheirCharacterSet)
+{
+    // koi8r6x8.pcf.gz holds A, Ж at byte 0xF6 and а at 0xC1, drawn as tiny6x8's A and Ж.
+    const std::vector<std::string> tiny = artOf(renderFont(optionsFor(TinyBdf, 8, { 'A', 0x416 })));
+    const RenderResult koi8
+            = renderFont(optionsFor(TestData + "/koi8r6x8.pcf.gz", 8, { 'A', 0x416, 0x430 }));
+    ASSERT_EQ(koi8.glyphs.size(), 3u);
+    EXPECT_EQ(asciiArt(koi8.glyphs[0].picture), tiny[0]);
+    EXPECT_EQ(asciiArt(koi8.glyphs[1].picture), tiny[1]);
+    EXPECT_EQ(asciiArt(koi8.glyphs[2].picture),
+              "......\n"
+              "......\n"
+              ".##...\n"
+              "...#..\n"
+              ".###..\n"
+              "#..#..\n"
+              ".###..\n"
+              "......\n");
+    // Bytes the font has no glyph for are characters it lacks, and so are characters of
+    // other scripts.
+    for (const char32_t missing : { char32_t(0x436), char32_t(0xF6), char32_t(0x4E2D) }) {
+        SCOPED_TRACE(static_cast<unsigned>(missing));
+        EXPECT_THROW(renderFont(optionsFor(TestData + "/koi8r6x8.pcf.gz", 8, { missing })),
+                     InputError);
+    }
+
+    // X11's own (package xfonts-base): the fonts met on a first day.
+    for (const char *name : { "5x7-KOI8-R.pcf.gz", "5x7-ISO8859-5.pcf.gz" }) {
+        SCOPED_TRACE(name);
+        const RenderResult x11 = renderFont(optionsFor(
+                std::string("/usr/share/fonts/X11/misc/") + name, 7, parseCharSet("AЖж")));
+        ASSERT_EQ(x11.glyphs.size(), 3u);
+        EXPECT_EQ(asciiArt(x11.glyphs[1].picture),
+                  "#.#.#\n"
+                  "#.#.#\n"
+                  ".###.\n"
+                  ".###.\n"
+                  "#.#.#\n"
+                  "#.#.#\n"
+                  ".....\n");
+        EXPECT_NE(x11.glyphs[0].picture, x11.glyphs[2].picture);
+    }
+}
+
+TEST(FontRender, TwoByteFontsOfX11MapThroughTheirCharacterSet)
+{
+    // X11's Chinese, Japanese and Korean fonts (package xfonts-base) keep their glyphs at
+    // GB 2312, JIS X 0208 and KS C 5601 codes; JIS X 0201 is one byte a character.
+    const std::string misc = "/usr/share/fonts/X11/misc/";
+    const RenderResult chinese = renderFont(optionsFor(misc + "gb16st.pcf.gz", 16, { 0x4E2D }));
+    ASSERT_EQ(chinese.glyphs.size(), 1u);
+    EXPECT_EQ(asciiArt(chinese.glyphs[0].picture),
+              ".......#........\n"
+              ".......##.......\n"
+              ".......##.......\n"
+              "..#....##....#..\n"
+              "..#############.\n"
+              "..##...##...##..\n"
+              "..##...##...##..\n"
+              "..##...##...##..\n"
+              "..##...##...##..\n"
+              "..############..\n"
+              "..#....##...#...\n"
+              ".......##.......\n"
+              ".......##.......\n"
+              ".......##.......\n"
+              ".......##.......\n"
+              ".......#........\n");
+    struct WideCase
+    {
+        const char *file;
+        int size;
+        std::vector<char32_t> chars; // different characters, so different pictures
+    };
+    const std::vector<WideCase> cases = {
+        { "jiskan16.pcf.gz", 16, { 0x4E2D, 0x3042, 0xFF21 } }, // 中, あ, Ａ
+        { "k14.pcf.gz", 14, { 0x4E2D, 0x3042 } },
+        { "hanglg16.pcf.gz", 16, { 0xD55C, 0x4E2D } }, // 한, 中
+        { "7x14-JISX0201.1976-0.pcf.gz", 14, { 0xFF71, 0xA5, 'A' } }, // ｱ, ¥
+    };
+    for (const WideCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        const RenderResult result = renderFont(optionsFor(misc + c.file, c.size, c.chars));
+        ASSERT_EQ(result.glyphs.size(), c.chars.size());
+        for (std::size_t i = 0; i < result.glyphs.size(); ++i) {
+            EXPECT_NE(inkTopRow(result.glyphs[i].picture), -1);
+            for (std::size_t k = 0; k < i; ++k)
+                EXPECT_NE(result.glyphs[i].picture, result.glyphs[k].picture);
+        }
+    }
+}
+
+// A BDF font of two 4 x 4 glyphs: a box at code 0x41 and a cross at code 0xF6, with the
+// given lines about its character set.
+std::string twoGlyphBdf(const std::string &charsetLines)
+{
+    const int properties
+            = 2 + static_cast<int>(std::count(charsetLines.begin(), charsetLines.end(), '\n'));
+    return "STARTFONT 2.1\nFONT test\nSIZE 4 75 75\nFONTBOUNDINGBOX 4 4 0 0\nSTARTPROPERTIES "
+            + std::to_string(properties) + "\nFONT_ASCENT 4\nFONT_DESCENT 0\n" + charsetLines
+            + "ENDPROPERTIES\nCHARS 2\n"
+              "STARTCHAR box\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 4 0\nBBX 4 4 0 0\nBITMAP\n"
+              "F0\n90\n90\nF0\nENDCHAR\n"
+              "STARTCHAR cross\nENCODING 246\nSWIDTH 1000 0\nDWIDTH 4 0\nBBX 4 4 0 0\nBITMAP\n"
+              "90\n60\n60\n90\nENDCHAR\nENDFONT\n";
+}
+
+// A PSF 1 font of 256 glyphs of 4 rows without a Unicode table: glyph 0xB0 is a full
+// block, every other glyph blank.
+std::string psfWithoutTable()
+{
+    std::string bytes("\x36\x04\x00\x04", 4);
+    for (int glyph = 0; glyph < 256; ++glyph)
+        bytes += std::string(4, glyph == 0xB0 ? '\xFF' : '\0');
+    return bytes;
+}
+
+RenderOptions inMemory(std::string bytes, int size, std::vector<char32_t> chars,
+                       std::string charset = "")
+{
+    RenderOptions options = optionsFor("memory", size, std::move(chars));
+    options.fontData = std::move(bytes);
+    options.charset = std::move(charset);
+    return options;
+}
+
+TEST(FontRender, AFontWithoutAUsableMapSaysSo)
+{
+    const std::vector<ErrorCase> cases = {
+        { "a character set without a table",
+          inMemory(twoGlyphBdf("CHARSET_REGISTRY \"FontSpecific\"\nCHARSET_ENCODING \"0\"\n"), 4,
+                   { 'A' }),
+          "no usable character map: the font is made in the character set FontSpecific-0, "
+          "which has no map to Unicode here (there are "
+                  + byteCharsetNames() + ")" },
+        { "no character set named", inMemory(twoGlyphBdf(""), 4, { 'A' }),
+          "no usable character map: the font names no character set (CHARSET_REGISTRY) and "
+          "FreeType finds no Unicode map in it" },
+        { "a console font without a Unicode table", inMemory(psfWithoutTable(), 4, { 'A' }),
+          "no usable character map: a console font without a Unicode table: which character "
+          "each glyph stands for is not known (name the character set it is made in, e.g. "
+          "CP437)" },
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            renderFont(c.options);
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    try {
+        renderFont(inMemory(twoGlyphBdf(""), 4, { 'A' }, "EBCDIC"));
+        ADD_FAILURE() << "no error";
+    } catch (const InputError &error) {
+        EXPECT_EQ(error.setting(), Setting::Charset);
+        EXPECT_EQ(std::string(error.what()),
+                  "the font's character set 'EBCDIC' is unknown; there "
+                  "are Unicode, "
+                          + byteCharsetNames());
+    }
+}
+
+TEST(FontRender, ACharacterSetNamedByTheCallerOverridesTheFonts)
+{
+    struct OverrideCase
+    {
+        const char *name;
+        RenderOptions options;
+        std::string art;
+    };
+    const std::vector<OverrideCase> cases = {
+        { "KOI8-R for a font that names none: byte 0xF6 is Ж",
+          inMemory(twoGlyphBdf(""), 4, { 0x416 }, "koi8-r"), "#..#\n.##.\n.##.\n#..#\n" },
+        { "Latin-1 for the same font: byte 0xF6 is ö",
+          inMemory(twoGlyphBdf(""), 4, { 0xF6 }, "ISO8859-1"), "#..#\n.##.\n.##.\n#..#\n" },
+        { "Unicode taken as it stands", inMemory(twoGlyphBdf(""), 4, { 'A' }, "Unicode"),
+          "####\n#..#\n#..#\n####\n" },
+        { "a console font without a table in CP437: glyph 0xB0 is ░",
+          inMemory(psfWithoutTable(), 4, { 0x2591 }, "CP437"),
+          "########\n########\n########\n########\n" },
+    };
+    for (const OverrideCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RenderResult result = renderFont(c.options);
+        ASSERT_EQ(result.glyphs.size(), 1u);
+        EXPECT_EQ(asciiArt(result.glyphs[0].picture), c.art);
     }
 }
 

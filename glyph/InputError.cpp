@@ -39,6 +39,10 @@ std::string_view settingWords(Setting setting)
         return "the tiles";
     case Setting::BuildMode:
         return "the u8g2 build mode";
+    case Setting::Charset:
+        return "the font's character set";
+    case Setting::Resolution:
+        return "the resolution";
     }
     return {};
 }

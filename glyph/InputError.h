@@ -36,6 +36,8 @@ enum class Setting {
     Threshold, // the grey level that splits black from white
     Tiles, // a u8x8 glyph's tiles across or down
     BuildMode, // a u8g2 font's build mode
+    Charset, // the character set a font's codes are read in
+    Resolution, // the resolution that turns points into pixels
 };
 
 // "the packing mode", "the cell size", ...

@@ -163,6 +163,10 @@ std::string_view optionOf(Setting setting)
         return "--tiles";
     case Setting::BuildMode:
         return "--build-mode";
+    case Setting::Charset:
+        return "--charset";
+    case Setting::Resolution:
+        return "--dpi";
     }
     return {};
 }

@@ -5,14 +5,17 @@
 #include "ArrayReader.h"
 #include "BitmapLayout.h"
 #include "FontArray.h"
+#include "FontInfo.h"
 #include "GfxFont.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
+#include "Gzip.h"
 #include "ImageInput.h"
 #include "InputError.h"
 #include "MatrixCodec.h"
 #include "MatrixTable.h"
 #include "Picture.h"
+#include "PsfFont.h"
 #include "SymbolCodec.h"
 #include "TableText.h"
 #include "U8g2Font.h"
@@ -300,6 +303,49 @@ void fuzzU8x8(std::string_view text)
     }
 }
 
+// Console fonts and gzip data: the PSF reader refuses what it cannot read; what it reads is
+// whole (every glyph's bytes there, every character pointing at a glyph) and, as the BDF
+// handed to FreeType, opens as a font. Gzip data unpack within their limit or are refused.
+void fuzzConsoleFont(std::string_view text)
+{
+    std::string bytes(text);
+    if (looksLikeGzip(bytes)) {
+        try {
+            bytes = gunzip(bytes, std::size_t(1) << 20);
+        } catch (const InputError &) {
+            return;
+        }
+        if (bytes.size() > (std::size_t(1) << 20))
+            finding("gzip data unpacked beyond their limit");
+    }
+    if (!looksLikePsf(bytes))
+        return;
+    PsfFont font;
+    try {
+        font = readPsf(bytes);
+    } catch (const InputError &) {
+        return;
+    }
+    if (font.bitmaps.size()
+        != std::size_t(font.glyphCount) * std::size_t(font.height) * std::size_t(font.rowBytes()))
+        finding("a PSF font's glyph bytes do not match its size and count");
+    for (const auto &[codePoint, glyph] : font.characters)
+        if (glyph < 0 || glyph >= font.glyphCount || codePoint > 0x10FFFF)
+            finding("a PSF font's table points past its glyphs");
+    try {
+        psfAsBdf(font, "fuzz", std::size_t(4) << 20);
+    } catch (const InputError &) {
+        return; // too large as BDF
+    }
+    FontSource source;
+    source.data = std::string(text);
+    try {
+        describeFont(source);
+    } catch (const InputError &error) {
+        finding(std::string("a PSF font that reads does not open as a font: ") + error.what());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -315,5 +361,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzFontArray(text);
     fuzzU8g2(text);
     fuzzU8x8(text);
+    fuzzConsoleFont(text);
     return 0;
 }

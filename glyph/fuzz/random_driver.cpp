@@ -77,6 +77,15 @@ constexpr std::string_view Tokens[] = {
     "\\x",
     "[52]",
     "\x01",
+    // PSF 1 and 2 magic numbers, a PSF 2 header's fields and table marks, gzip's magic.
+    "\x36\x04",
+    "\x72\xB5\x4A\x86",
+    std::string_view("\x00\x00\x00\x00", 4),
+    std::string_view("\x20\x00\x00\x00", 4),
+    std::string_view("\x01\x00\x00\x00", 4),
+    "\xFE",
+    "\xFF\xFF",
+    "\x1F\x8B",
 };
 
 using Random = std::mt19937_64;
