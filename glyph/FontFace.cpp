@@ -5,6 +5,7 @@
 #include "Gzip.h"
 #include "InputError.h"
 #include "PsfFont.h"
+#include "Unicode.h"
 
 #include FT_BDF_H
 #include FT_DRIVER_H
@@ -290,7 +291,7 @@ std::vector<char32_t> FontFace::codePoints() const
         FT_UInt index = 0;
         for (FT_ULong code = FT_Get_First_Char(m_face.get(), &index); index != 0;
              code = FT_Get_Next_Char(m_face.get(), code, &index)) {
-            if (code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF))
+            if (code <= MaxCodePoint && isScalarValue(static_cast<char32_t>(code)))
                 covered.push_back(static_cast<char32_t>(code));
         }
         break;

@@ -3,6 +3,7 @@
 
 #include "GlyphSheet.h"
 #include "InputError.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,11 +33,6 @@ std::uint32_t little32(std::string_view bytes, std::size_t at)
     return std::uint32_t(byteAt(bytes, at)) | std::uint32_t(byteAt(bytes, at + 1)) << 8
             | std::uint32_t(byteAt(bytes, at + 2)) << 16
             | std::uint32_t(byteAt(bytes, at + 3)) << 24;
-}
-
-bool isCharacter(char32_t c)
-{
-    return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
 // Checks the glyph box and that the glyphs are all there; copies them with the bits past
@@ -115,7 +111,7 @@ PsfFont readPsf1(std::string_view bytes)
                 inSequences = true;
                 continue;
             }
-            if (!isCharacter(value))
+            if (!isScalarValue(value))
                 throw InputError("the Unicode table gives glyph " + std::to_string(glyph) + " "
                                  + codePointText(value) + ", which is no character");
             if (!inSequences)
@@ -130,37 +126,21 @@ PsfFont readPsf1(std::string_view bytes)
 // UTF-8 (a PSF 2 table never holds bytes FE and FF inside a character).
 char32_t readUtf8(std::string_view bytes, std::size_t &at, int glyph, int count)
 {
-    const std::uint8_t lead = byteAt(bytes, at);
-    int extra;
-    char32_t c, least;
-    if (lead < 0x80) {
-        extra = 0, c = lead, least = 0;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1, c = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2, c = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3, c = lead & 0x07, least = 0x10000;
-    } else {
+    char32_t c = 0;
+    const std::size_t length = decodeUtf8(bytes, at, c);
+    if (length == 0) {
+        const std::uint8_t lead = byteAt(bytes, at);
+        const std::size_t wanted = lead >= 0xC2 && lead <= 0xDF ? 2
+                : lead >= 0xE0 && lead <= 0xEF                  ? 3
+                : lead >= 0xF0 && lead <= 0xF4                  ? 4
+                                                                : 0;
+        if (wanted > 0 && bytes.size() - at < wanted)
+            throw InputError(tableEndsEarly(glyph, count));
         throw InputError("the Unicode table has broken UTF-8 in the entry of glyph "
                          + std::to_string(glyph) + ", " + std::to_string(at)
                          + " bytes into the file");
     }
-    if (bytes.size() - at - 1 < static_cast<std::size_t>(extra))
-        throw InputError(tableEndsEarly(glyph, count));
-    for (int k = 1; k <= extra; ++k) {
-        const std::uint8_t next = byteAt(bytes, at + k);
-        if ((next & 0xC0) != 0x80)
-            throw InputError("the Unicode table has broken UTF-8 in the entry of glyph "
-                             + std::to_string(glyph) + ", " + std::to_string(at)
-                             + " bytes into the file");
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < least || !isCharacter(c))
-        throw InputError("the Unicode table has broken UTF-8 in the entry of glyph "
-                         + std::to_string(glyph) + ", " + std::to_string(at)
-                         + " bytes into the file");
-    at += 1 + extra;
+    at += length;
     return c;
 }
 
