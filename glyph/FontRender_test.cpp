@@ -245,62 +245,52 @@ TEST(FontRender, GoldenGlyphOfTheBitmapFont)
 
 // --- a given cell: where the baseline and the pen go ---
 
+// The picture of 'A' rendered among `chars` into a cell, ink outside it cut off.
+std::string artOfAAmong(const std::string &font, int size, std::vector<char32_t> chars, int width,
+                        int height)
+{
+    RenderOptions options = optionsFor(font, size, std::move(chars));
+    options.cellWidth = width;
+    options.cellHeight = height;
+    options.clip = true;
+    for (const Glyph &glyph : renderFont(options).glyphs) {
+        EXPECT_EQ(glyph.picture.width(), width);
+        EXPECT_EQ(glyph.picture.height(), height);
+        if (glyph.codePoint == U'A')
+            return asciiArt(glyph.picture);
+    }
+    ADD_FAILURE() << "no A among the glyphs";
+    return {};
+}
+
 struct CellCase
 {
     const char *name;
     int width, height;
-    std::vector<char32_t> chars;
     std::string artOfA;
 };
 
-TEST(FontRender, PlacesGlyphsInAGivenCell)
+// The place in a given cell comes from the font alone: 'A' lands the same way whatever
+// else is rendered with it (a tall accented letter, descenders, other scripts), so that
+// tables made separately line up.
+TEST(FontRender, PlacesGlyphsInAGivenCellByTheFontAlone)
 {
-    const std::vector<CellCase> cases = {
-        { "larger cell: the 6 x 8 line box centred, spare pixel after it",
-          9,
-          11,
-          { 'A', 'g' },
+    // The tiny font: ascent 7, descent 1, glyph boxes at most 5 wide; its capitals fill the
+    // ascent.
+    const std::vector<CellCase> tinyCases = {
+        { "larger cell: the 5 x 8 box centred, spare pixels after it", 9, 11,
           ".........\n"
-          "..###....\n"
-          ".#...#...\n"
-          ".#...#...\n"
-          ".#####...\n"
-          ".#...#...\n"
-          ".#...#...\n"
-          ".#...#...\n"
+          "...###...\n"
+          "..#...#..\n"
+          "..#...#..\n"
+          "..#####..\n"
+          "..#...#..\n"
+          "..#...#..\n"
+          "..#...#..\n"
           ".........\n"
           ".........\n"
           ".........\n" },
-        { "taller than the line box: the ink moved the least to fit",
-          6,
-          11,
-          { 'A', 0xC5 },
-          "......\n"
-          "......\n"
-          "......\n"
-          ".###..\n"
-          "#...#.\n"
-          "#...#.\n"
-          "#####.\n"
-          "#...#.\n"
-          "#...#.\n"
-          "#...#.\n"
-          "......\n" },
-        { "smaller cell: the capitals' ink fits and fills it",
-          5,
-          7,
-          { 'A', 0x416 },
-          ".###.\n"
-          "#...#\n"
-          "#...#\n"
-          "#####\n"
-          "#...#\n"
-          "#...#\n"
-          "#...#\n" },
-        { "ink of A and g fits 5 x 8 with the baseline of the font",
-          5,
-          8,
-          { 'A', 'g' },
+        { "exactly the line box", 5, 8,
           ".###.\n"
           "#...#\n"
           "#...#\n"
@@ -309,20 +299,112 @@ TEST(FontRender, PlacesGlyphsInAGivenCell)
           "#...#\n"
           "#...#\n"
           ".....\n" },
+        { "shorter than capitals and descender: the capitals fill it", 5, 7,
+          ".###.\n"
+          "#...#\n"
+          "#...#\n"
+          "#####\n"
+          "#...#\n"
+          "#...#\n"
+          "#...#\n" },
     };
-    for (const CellCase &c : cases) {
+    const std::vector<std::vector<char32_t>> tinySets
+            = { { 'A' }, { 'A', 'g' }, { 'A', 0xC5 }, { 0x416, 'j', 'A' }, { 'A', ' ' } };
+    for (const CellCase &c : tinyCases) {
         SCOPED_TRACE(c.name);
-        RenderOptions options = optionsFor(TinyBdf, 8, c.chars);
-        options.cellWidth = c.width;
-        options.cellHeight = c.height;
-        const RenderResult result = renderFont(options);
-        ASSERT_EQ(result.glyphs.size(), c.chars.size());
-        EXPECT_EQ(asciiArt(result.glyphs[0].picture), c.artOfA);
-        for (const Glyph &glyph : result.glyphs) {
-            EXPECT_EQ(glyph.picture.width(), c.width);
-            EXPECT_EQ(glyph.picture.height(), c.height);
+        for (const auto &chars : tinySets) {
+            SCOPED_TRACE(chars.size());
+            EXPECT_EQ(artOfAAmong(TinyBdf, 8, chars, c.width, c.height), c.artOfA);
         }
     }
+
+    // DejaVu Sans Mono at 12 px: ascender 12, descender 3, capitals 9 rows, advance 7.
+    const std::vector<CellCase> outlineCases = {
+        { "taller than the line box: centred, the spare row below", 8, 16,
+          "........\n"
+          "........\n"
+          "........\n"
+          "...##...\n"
+          "...##...\n"
+          "...##...\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..####..\n"
+          ".#....#.\n"
+          ".#....#.\n"
+          "........\n"
+          "........\n"
+          "........\n"
+          "........\n" },
+        { "shorter than the line box: the descender kept, the top cut", 8, 13,
+          "........\n"
+          "...##...\n"
+          "...##...\n"
+          "...##...\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..####..\n"
+          ".#....#.\n"
+          ".#....#.\n"
+          "........\n"
+          "........\n"
+          "........\n" },
+        { "shorter than capitals and descender: the capitals at the top", 8, 10,
+          "...##...\n"
+          "...##...\n"
+          "...##...\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..####..\n"
+          ".#....#.\n"
+          ".#....#.\n"
+          "........\n" },
+    };
+    std::vector<char32_t> cyrillic = parseCharSet("0x410-0x44F");
+    cyrillic.push_back('A');
+    const std::vector<std::vector<char32_t>> outlineSets
+            = { { 'A' }, printableAscii(), cyrillic, { 'A', 0xC5, 0x1EA0 } };
+    for (const CellCase &c : outlineCases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &chars : outlineSets) {
+            SCOPED_TRACE(chars.size());
+            EXPECT_EQ(artOfAAmong(DejaVuMono, 12, chars, c.width, c.height), c.artOfA);
+        }
+    }
+}
+
+TEST(FontRender, HandsEachGlyphOverInOrder)
+{
+    // The same glyphs as collected, with a given cell and without one.
+    for (const bool given : { false, true }) {
+        SCOPED_TRACE(given ? "given cell" : "default cell");
+        RenderOptions options = optionsFor(TinyBdf, 8, { 'g', 'A', 0x4E2D, 0x416 });
+        options.skipMissing = true;
+        if (given) {
+            options.cellWidth = 7;
+            options.cellHeight = 9;
+        }
+        GlyphList handed;
+        const auto warnings
+                = renderFontEach(options, [&](Glyph &&glyph) { handed.push_back(glyph); });
+        const RenderResult collected = renderFont(options);
+        EXPECT_EQ(handed, collected.glyphs);
+        EXPECT_EQ(warnings, collected.warnings);
+        ASSERT_EQ(handed.size(), 3u);
+        EXPECT_EQ(handed[2].codePoint, 0x416u);
+    }
+
+    // In a given cell a glyph goes out as soon as it is rendered, before a later one fails.
+    RenderOptions options = optionsFor(TinyBdf, 8, { 'A', 'g', 0x4E2D });
+    options.cellWidth = 6;
+    options.cellHeight = 8;
+    std::vector<char32_t> handed;
+    EXPECT_THROW(renderFontEach(options, [&](Glyph &&glyph) { handed.push_back(glyph.codePoint); }),
+                 InputError);
+    EXPECT_EQ(handed, (std::vector<char32_t> { 'A', 'g' }));
 }
 
 TEST(FontRender, DefaultCellHoldsInkBeyondTheFontsMetrics)
