@@ -2,6 +2,7 @@
 #include "FontRender.h"
 
 #include "InputError.h"
+#include "PixelOutline.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -222,15 +223,37 @@ struct Ink
     bool blank() const { return lastRow < 0; }
 };
 
-// Copies the glyph in the slot to the end of `pool` as one bit a pixel, with its extent.
-Ink readInk(const FT_GlyphSlotRec &slot, char32_t c, std::vector<std::uint8_t> &pool)
+// A glyph's bitmap and where it sits, as FreeType's slot has them after rendering.
+struct Rendered
 {
-    const FT_Bitmap &bitmap = slot.bitmap;
+    const FT_Bitmap *bitmap = nullptr;
+    int left = 0; // bitmap_left
+    int top = 0; // bitmap_top
+    FT_Pos advance = 0; // 26.6
+};
+
+// The loaded glyph in the slot as a bitmap: a bitmap strike as it is; an outline drawn on
+// the pixel grid filled by `pixels`, any other through FreeType's monochrome rasteriser.
+Rendered render(FT_GlyphSlot slot, PixelOutlineFill &pixels, char32_t c)
+{
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && pixels.fill(slot->outline))
+        return { &pixels.bitmap(), pixels.left(), pixels.top(), slot->advance.x };
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
+        if (FT_Error error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
+            throw InputError("cannot render " + characterName(c) + ": " + freeTypeError(error));
+    }
+    return { &slot->bitmap, slot->bitmap_left, slot->bitmap_top, slot->advance.x };
+}
+
+// Copies the rendered glyph to the end of `pool` as one bit a pixel, with its extent.
+Ink readInk(const Rendered &rendered, char32_t c, std::vector<std::uint8_t> &pool)
+{
+    const FT_Bitmap &bitmap = *rendered.bitmap;
     Ink ink;
     ink.codePoint = c;
-    ink.advance = static_cast<int>((slot.advance.x + 32) / 64);
-    ink.left = slot.bitmap_left;
-    ink.top = slot.bitmap_top;
+    ink.advance = static_cast<int>((rendered.advance + 32) / 64);
+    ink.left = rendered.left;
+    ink.top = rendered.top;
     ink.width = static_cast<int>(bitmap.width);
     ink.rows = static_cast<int>(bitmap.rows);
     ink.pitch = (ink.width + 7) / 8;
@@ -341,16 +364,13 @@ int placeAxis(int cellSize, int boxLow, int boxHigh, int inkLow, int inkHigh)
 
 // The rows the font's capitals rise above the baseline: the ink of its 'H', or the
 // ascender for a font without one.
-int capitalHeight(FT_Face face, FT_Int32 loadFlags, int ascender)
+int capitalHeight(FT_Face face, FT_Int32 loadFlags, PixelOutlineFill &pixels, int ascender)
 {
     const FT_UInt index = FT_Get_Char_Index(face, 'H');
     if (index == 0 || FT_Load_Glyph(face, index, loadFlags) != 0)
         return ascender;
-    if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP
-        && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
-        return ascender;
     std::vector<std::uint8_t> bits;
-    const Ink ink = readInk(*face->glyph, U'H', bits);
+    const Ink ink = readInk(render(face->glyph, pixels, U'H'), U'H', bits);
     return ink.blank() ? ascender : ink.top - ink.firstRow;
 }
 
@@ -362,14 +382,14 @@ int capitalHeight(FT_Face face, FT_Int32 loadFlags, int ascender)
 // tops are at the top row and the descenders are cut. Horizontally, the font's widest
 // advance centred when it fits, an odd spare column to its right; else the pen at the
 // left column.
-Placement givenCellPlacement(FT_Face face, FT_Int32 loadFlags, int cellWidth, int cellHeight,
-                             int ascender, int descender)
+Placement givenCellPlacement(FT_Face face, FT_Int32 loadFlags, PixelOutlineFill &pixels,
+                             int cellWidth, int cellHeight, int ascender, int descender)
 {
     Placement place;
     if (ascender + descender <= cellHeight) {
         place.baseline = ascender + (cellHeight - ascender - descender) / 2;
     } else {
-        const int capitals = capitalHeight(face, loadFlags, ascender);
+        const int capitals = capitalHeight(face, loadFlags, pixels, ascender);
         place.baseline = capitals + descender <= cellHeight ? cellHeight - descender : capitals;
     }
     const int advance = static_cast<int>((face->size->metrics.max_advance + 32) / 64);
@@ -589,9 +609,10 @@ std::vector<std::string> renderFontEach(const RenderOptions &options, const Glyp
     // With a given cell each glyph is placed as soon as it is rendered, its bits in one
     // reused buffer; else all are kept, one bit a pixel, until the cell is known.
     const bool givenCell = options.cellWidth.has_value();
+    PixelOutlineFill pixels;
     const Placement fixed = givenCell
-            ? givenCellPlacement(face.get(), loadFlags, *options.cellWidth, *options.cellHeight,
-                                 ascender, descender)
+            ? givenCellPlacement(face.get(), loadFlags, pixels, *options.cellWidth,
+                                 *options.cellHeight, ascender, descender)
             : Placement {};
     std::size_t rendered = 0;
     std::vector<Ink> inks;
@@ -613,21 +634,17 @@ std::vector<std::string> renderFontEach(const RenderOptions &options, const Glyp
         }
         if (FT_Error error = FT_Load_Glyph(face.get(), index, loadFlags))
             throw InputError("cannot load " + characterName(c) + ": " + freeTypeError(error));
-        FT_GlyphSlot slot = face->glyph;
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
-            if (FT_Error error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
-                throw InputError("cannot render " + characterName(c) + ": " + freeTypeError(error));
-        }
+        const Rendered glyph = render(face->glyph, pixels, c);
         ++rendered;
         if (givenCell) {
             pool.clear();
-            const Ink ink = readInk(*slot, c, pool);
+            const Ink ink = readInk(glyph, c, pool);
             sink(Glyph { c,
                          placeInk(ink, pool.data(), fixed, *options.cellWidth, *options.cellHeight,
                                   options.clip) });
             continue;
         }
-        const Ink ink = readInk(*slot, c, pool);
+        const Ink ink = readInk(glyph, c, pool);
         maxAdvance = std::max(maxAdvance, ink.advance);
         if (!ink.blank()) {
             inkLeft = std::min(inkLeft, ink.left + ink.firstCol);
