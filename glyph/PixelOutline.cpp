@@ -8,8 +8,9 @@ namespace rastercode {
 
 namespace {
 
-// Far beyond any glyph rastercode can use; larger outlines go to FreeType.
-constexpr int MaxSide = 1024;
+// Far beyond any glyph rastercode can use (its buffers grow with the square of it);
+// larger outlines go to FreeType.
+constexpr int MaxSide = 256;
 
 } // namespace
 
@@ -20,43 +21,26 @@ PixelOutlineFill::PixelOutlineFill()
     m_bitmap.num_grays = 2;
 }
 
-// Walks each line's crossings from left to right (or bottom to top), keeping the winding
-// number, and calls span(line, from, to) for each stretch inside the outline. Refuses (false)
-// a winding beyond one, a line that does not close, and a place where the line meets a
-// contour coming and going outside the ink (a zero-width spike).
-template<typename Span>
-bool PixelOutlineFill::sweep(std::vector<Crossing> &crossings, const Span &span)
+// Walks one line's crossings in order, keeping the winding number, and sets the bit of each
+// pixel inside the outline in `bits` (when given). Refuses (false) a winding beyond one, a
+// line that does not close, and a place where edges come and go outside the ink (a
+// zero-width spike).
+bool PixelOutlineFill::sweepLine(const Crossings *line, int length, unsigned char *bits)
 {
-    std::sort(crossings.begin(), crossings.end(), [](const Crossing &a, const Crossing &b) {
-        return a.line != b.line ? a.line < b.line : a.at < b.at;
-    });
-    std::size_t i = 0;
-    while (i < crossings.size()) {
-        const int line = crossings[i].line;
-        int winding = 0;
-        int from = 0;
-        while (i < crossings.size() && crossings[i].line == line) {
-            const int at = crossings[i].at;
-            bool up = false, down = false;
-            int sum = 0;
-            for (; i < crossings.size() && crossings[i].line == line && crossings[i].at == at;
-                 ++i) {
-                sum += crossings[i].direction;
-                (crossings[i].direction > 0 ? up : down) = true;
-            }
-            if (up && down && winding == 0)
+    int winding = 0;
+    for (int at = 0; at <= length; ++at) {
+        const Crossings &here = line[at];
+        if (here.up != 0 || here.down != 0) {
+            if (here.up != 0 && here.down != 0 && winding == 0)
                 return false;
-            if (winding != 0)
-                span(line, from, at);
-            winding += sum;
+            winding += here.up - here.down;
             if (winding < -1 || winding > 1)
                 return false;
-            from = at;
         }
-        if (winding != 0)
-            return false;
+        if (winding != 0 && bits && at < length)
+            bits[at >> 3] |= static_cast<unsigned char>(0x80 >> (at & 7));
     }
-    return true;
+    return winding == 0;
 }
 
 bool PixelOutlineFill::fill(const FT_Outline &outline)
@@ -86,9 +70,19 @@ bool PixelOutlineFill::fill(const FT_Outline &outline)
         return false;
 
     // Each vertical edge crosses the middle of the rows it spans, each horizontal edge the
-    // middle of the columns it spans; a pixel's centre never lies on an edge.
-    m_rows.clear();
-    m_columns.clear();
+    // middle of the columns it spans (a pixel's centre never lies on an edge). Rows are
+    // counted from the top, as the bitmap's.
+    const int rowLength = width + 1;
+    const int columnLength = rows + 1;
+    m_rows.assign(static_cast<std::size_t>(rows) * rowLength, Crossings {});
+    m_columns.assign(static_cast<std::size_t>(width) * columnLength, Crossings {});
+    const auto count1 = [](Crossings &at, bool up) {
+        std::uint8_t &n = up ? at.up : at.down;
+        if (n == 0xFF)
+            return false;
+        ++n;
+        return true;
+    };
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c) {
         const int last = outline.contours[c];
@@ -97,16 +91,24 @@ bool PixelOutlineFill::fill(const FT_Outline &outline)
         for (int i = first; i <= last; ++i) {
             const FT_Vector &p = outline.points[i];
             const FT_Vector &q = outline.points[i == last ? first : i + 1];
-            const int px = static_cast<int>(p.x / 64), py = static_cast<int>(p.y / 64);
-            const int qx = static_cast<int>(q.x / 64), qy = static_cast<int>(q.y / 64);
+            const int px = static_cast<int>(p.x / 64) - xMin,
+                      py = yMax - static_cast<int>(p.y / 64);
+            const int qx = static_cast<int>(q.x / 64) - xMin,
+                      qy = yMax - static_cast<int>(q.y / 64);
             if (px == qx && py != qy) {
-                const int direction = qy > py ? 1 : -1;
-                for (int y = std::min(py, qy); y < std::max(py, qy); ++y)
-                    m_rows.push_back({ y, px, direction });
+                // Upwards in the font is towards row 0.
+                const bool up = qy < py;
+                for (int row = std::min(py, qy); row < std::max(py, qy); ++row) {
+                    if (!count1(m_rows[static_cast<std::size_t>(row) * rowLength + px], up))
+                        return false;
+                }
             } else if (py == qy && px != qx) {
-                const int direction = qx > px ? 1 : -1;
-                for (int x = std::min(px, qx); x < std::max(px, qx); ++x)
-                    m_columns.push_back({ x, py, direction });
+                const bool right = qx > px;
+                for (int column = std::min(px, qx); column < std::max(px, qx); ++column) {
+                    if (!count1(m_columns[static_cast<std::size_t>(column) * columnLength + py],
+                                right))
+                        return false;
+                }
             } else if (px != qx) {
                 return false; // slanted
             }
@@ -114,19 +116,20 @@ bool PixelOutlineFill::fill(const FT_Outline &outline)
         first = last + 1;
     }
 
-    const int pitch = (width + 7) / 8;
-    m_bits.assign(static_cast<std::size_t>(pitch) * rows, 0);
     // The columns only for their checks: where the rows' winding is at most one, the
     // columns see the same inside.
-    if (!sweep(m_columns, [](int, int, int) {}))
-        return false;
-    const bool filled = sweep(m_rows, [&](int y, int from, int to) {
-        unsigned char *row = m_bits.data() + static_cast<std::size_t>(yMax - 1 - y) * pitch;
-        for (int x = from - xMin; x < to - xMin; ++x)
-            row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-    });
-    if (!filled)
-        return false;
+    for (int column = 0; column < width; ++column) {
+        if (!sweepLine(m_columns.data() + static_cast<std::size_t>(column) * columnLength, rows,
+                       nullptr))
+            return false;
+    }
+    const int pitch = (width + 7) / 8;
+    m_bits.assign(static_cast<std::size_t>(pitch) * rows, 0);
+    for (int row = 0; row < rows; ++row) {
+        if (!sweepLine(m_rows.data() + static_cast<std::size_t>(row) * rowLength, width,
+                       m_bits.data() + static_cast<std::size_t>(row) * pitch))
+            return false;
+    }
 
     m_bitmap.width = static_cast<unsigned>(width);
     m_bitmap.rows = static_cast<unsigned>(rows);

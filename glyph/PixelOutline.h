@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdint>
 #include <vector>
 
 namespace rastercode {
@@ -37,20 +38,19 @@ public:
     int top() const { return m_top; }
 
 private:
-    // Where an edge crosses the middle of a pixel line: a row (vertical edges) or a
-    // column (horizontal edges).
-    struct Crossing
+    // Where edges cross the middle of the pixel lines, one entry a line and a place along
+    // it (columns 0..width, or rows 0..rows): how many edges cross there going up (or
+    // right) and going down (or left).
+    struct Crossings
     {
-        int line; // the row's or column's coordinate, in pixels
-        int at; // where along it, in pixels
-        int direction; // +1 or -1
+        std::uint8_t up = 0;
+        std::uint8_t down = 0;
     };
 
-    template<typename Span>
-    static bool sweep(std::vector<Crossing> &crossings, const Span &span);
+    static bool sweepLine(const Crossings *line, int length, unsigned char *bits);
 
-    std::vector<Crossing> m_rows;
-    std::vector<Crossing> m_columns;
+    std::vector<Crossings> m_rows; // vertical edges, by row
+    std::vector<Crossings> m_columns; // horizontal edges, by column
     std::vector<unsigned char> m_bits;
     FT_Bitmap m_bitmap;
     int m_left = 0;
