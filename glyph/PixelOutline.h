@@ -48,6 +48,8 @@ private:
     };
 
     static bool sweepLine(const Crossings *line, int length, unsigned char *bits);
+    bool fillByMasks(const FT_Outline &outline, int xMin, int yMax, int width, int rows);
+    bool fillByGrid(const FT_Outline &outline, int xMin, int yMax, int width, int rows);
 
     std::vector<Crossings> m_rows; // vertical edges, by row
     std::vector<Crossings> m_columns; // horizontal edges, by column

@@ -138,6 +138,25 @@ TEST(PixelOutline, FillsAsFreeTypesRasteriserDoes)
           false,
           "" },
         { "a flat line alone: refused", { { { 0, 1 }, { 3, 1 } } }, false, "" },
+        { "wider than a word of 64 pixels, with a hole",
+          { { { -5, 0 }, { -5, 3 }, { 65, 3 }, { 65, 0 } },
+            { { 60, 1 }, { 62, 1 }, { 62, 2 }, { 60, 2 } } },
+          true,
+          "" },
+        { "two squares touching at a corner, the other way",
+          { { { 0, 1 }, { 0, 2 }, { 1, 2 }, { 1, 1 } },
+            { { 1, 0 }, { 1, 1 }, { 2, 1 }, { 2, 0 } } },
+          true,
+          "#.\n.#\n" },
+        { "a hole reaching the outer edge, edges coming and going outside the ink: refused",
+          { { { 0, 0 }, { 0, 3 }, { 3, 3 }, { 3, 0 } },
+            { { 0, 1 }, { 1, 1 }, { 1, 2 }, { 0, 2 } } },
+          false,
+          "" },
+        { "a spike of no height outside the ink: refused",
+          { { { 0, 0 }, { 0, 2 }, { 2, 2 }, { 2, 3 }, { 2, 2 }, { 2, 0 } } },
+          false,
+          "" },
     };
 
     FT_Library library = nullptr;
@@ -153,7 +172,9 @@ TEST(PixelOutline, FillsAsFreeTypesRasteriserDoes)
             if (!c.filled)
                 continue;
             const FT_Bitmap &bitmap = fill.bitmap();
-            EXPECT_EQ(art(bitmap), c.art);
+            if (!c.art.empty()) {
+                EXPECT_EQ(art(bitmap), c.art);
+            }
             EXPECT_EQ(art(bitmap),
                       freeTypeArt(library, data.outline, fill.left(), fill.top(),
                                   static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows)));
