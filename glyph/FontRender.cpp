@@ -421,11 +421,20 @@ Picture placeInk(const Ink &ink, const std::uint8_t *bits, Placement place, int 
     const int toRow = std::min(ink.lastRow, cellHeight - 1 - y0);
     const int fromCol = std::max(ink.firstCol, -x0);
     const int toCol = std::min(ink.lastCol, cellWidth - 1 - x0);
+    // The set bits of each row within fromCol..toCol, a byte at a time.
     for (int y = fromRow; y <= toRow; ++y) {
         const std::uint8_t *row = bits + static_cast<std::size_t>(y) * ink.pitch;
-        for (int x = fromCol; x <= toCol; ++x) {
-            if (row[x >> 3] & (0x80 >> (x & 7)))
-                picture.setPixel(x0 + x, y0 + y, true);
+        for (int byte = fromCol >> 3; byte <= toCol >> 3; ++byte) {
+            unsigned set = row[byte];
+            if (byte == fromCol >> 3)
+                set &= 0xFFu >> (fromCol & 7);
+            if (byte == toCol >> 3)
+                set &= 0xFF00u >> ((toCol & 7) + 1);
+            while (set != 0) {
+                const int bit = std::countl_zero(static_cast<std::uint8_t>(set));
+                picture.setPixel(x0 + byte * 8 + bit, y0 + y, true);
+                set &= ~(0x80u >> bit);
+            }
         }
     }
     return picture;

@@ -445,6 +445,28 @@ TEST(FontRender, ClipCutsInkOutsideTheCell)
               "#...#.\n"
               "#...#.\n"
               "......\n");
+
+    // Cut at the sides: DejaVu Sans Mono at 16 px (advance 10, glyphs up to 10 wide) has
+    // its pen at column 3 of a 16 x 16 cell and at column 0 of a 6 x 16 one, so the narrow
+    // cell shows columns 3..8 of the wide one, whatever ink lies left or right of them.
+    RenderOptions wide = optionsFor(DejaVuMono, 16, printableAscii());
+    wide.clip = true;
+    wide.cellWidth = 16;
+    wide.cellHeight = 16;
+    RenderOptions narrow = wide;
+    narrow.cellWidth = 6;
+    const GlyphList whole = renderFont(wide).glyphs;
+    const GlyphList cut = renderFont(narrow).glyphs;
+    ASSERT_EQ(whole.size(), cut.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(static_cast<char>(whole[i].codePoint));
+        Picture expected(6, 16);
+        for (int row = 0; row < 16; ++row) {
+            for (int column = 0; column < 6; ++column)
+                expected.setPixel(column, row, whole[i].picture.pixel(column + 3, row));
+        }
+        EXPECT_EQ(asciiArt(cut[i].picture), asciiArt(expected));
+    }
 }
 
 TEST(FontRender, SkipsMissingCharactersWithAWarning)

@@ -103,7 +103,12 @@ std::uint64_t prefixParity(std::uint64_t bits)
 bool PixelOutlineFill::fillByMasks(const FT_Outline &outline, int xMin, int yMax, int width,
                                    int rows)
 {
-    std::uint64_t up[64] = {}, down[64] = {}, right[64] = {}, left[64] = {};
+    // Only the box's rows and columns are used and cleared.
+    std::uint64_t up[64], down[64], right[64], left[64];
+    std::fill_n(up, rows, 0);
+    std::fill_n(down, rows, 0);
+    std::fill_n(right, width, 0);
+    std::fill_n(left, width, 0);
     const bool drawn = forEachEdge(
             outline, xMin, yMax,
             [&](int column, int from, int to, bool upwards) {
