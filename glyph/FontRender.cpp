@@ -380,8 +380,8 @@ int capitalHeight(FT_Face face, FT_Int32 loadFlags, PixelOutlineFill &pixels, in
 // descender keeps its rows and the top of the line box is cut (where accents sit) as long
 // as the capitals fit; in a cell too short for capitals and descenders both, the capitals'
 // tops are at the top row and the descenders are cut. Horizontally, the font's widest
-// advance centred when it fits, an odd spare column to its right; else the pen at the
-// left column.
+// advance (FreeType's max_advance; for BDF the widest glyph box) centred when it fits, an
+// odd spare column to its right; else the pen at the left column.
 Placement givenCellPlacement(FT_Face face, FT_Int32 loadFlags, PixelOutlineFill &pixels,
                              int cellWidth, int cellHeight, int ascender, int descender)
 {

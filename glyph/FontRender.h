@@ -58,8 +58,9 @@ struct RenderResult
 //     capitals (the height of the font's 'H') still fit; in a cell shorter than capitals
 //     and descender together the capitals' tops are on the top row and the descenders are
 //     cut;
-//   - columns: the font's widest advance is centred when it fits, an odd spare column
-//     going to its right; in a narrower cell the pen is on the left column.
+//   - columns: the font's widest advance (as FreeType gives it; for a BDF font the width
+//     of its widest glyph box) is centred when it fits, an odd spare column going to its
+//     right; in a narrower cell the pen is on the left column.
 //   Ink that then falls outside the cell is an error, or cut off with `clip`.
 RenderResult renderFont(const RenderOptions &options);
 
