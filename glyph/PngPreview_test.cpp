@@ -221,8 +221,9 @@ TEST_F(PngPreviewTest, WritesAsideAndPutsInPlaceOnlyOnCommit)
             EXPECT_EQ(files(),
                       c.fileThere ? std::vector<std::string> { "preview.png" }
                                   : std::vector<std::string> {});
-            if (c.fileThere)
+            if (c.fileThere) {
                 EXPECT_EQ(contentOf(m_path), "older");
+            }
         }
     }
 
