@@ -177,62 +177,52 @@ TEST(FontRender, GoldenGlyphOfTheBitmapFont)
 
 // --- a given cell: where the baseline and the pen go ---
 
+// The picture of 'A' rendered among `chars` into a cell, ink outside it cut off.
+std::string artOfAAmong(const std::string &font, int size, std::vector<char32_t> chars, int width,
+                        int height)
+{
+    RenderOptions options = optionsFor(font, size, std::move(chars));
+    options.cellWidth = width;
+    options.cellHeight = height;
+    options.clip = true;
+    for (const Glyph &glyph : renderFont(options).glyphs) {
+        EXPECT_EQ(glyph.picture.width(), width);
+        EXPECT_EQ(glyph.picture.height(), height);
+        if (glyph.codePoint == U'A')
+            return asciiArt(glyph.picture);
+    }
+    ADD_FAILURE() << "no A among the glyphs";
+    return {};
+}
+
 struct CellCase
 {
     const char *name;
     int width, height;
-    std::vector<char32_t> chars;
     std::string artOfA;
 };
 
-TEST(FontRender, PlacesGlyphsInAGivenCell)
+// The place in a given cell comes from the font alone: 'A' lands the same way whatever
+// else is rendered with it (a tall accented letter, descenders, other scripts), so that
+// tables made separately line up.
+TEST(FontRender, PlacesGlyphsInAGivenCellByTheFontAlone)
 {
-    const std::vector<CellCase> cases = {
-        { "larger cell: the 6 x 8 line box centred, spare pixel after it",
-          9,
-          11,
-          { 'A', 'g' },
+    // The tiny font: ascent 7, descent 1, glyph boxes at most 5 wide; its capitals fill the
+    // ascent.
+    const std::vector<CellCase> tinyCases = {
+        { "larger cell: the 5 x 8 box centred, spare pixels after it", 9, 11,
           ".........\n"
-          "..###....\n"
-          ".#...#...\n"
-          ".#...#...\n"
-          ".#####...\n"
-          ".#...#...\n"
-          ".#...#...\n"
-          ".#...#...\n"
+          "...###...\n"
+          "..#...#..\n"
+          "..#...#..\n"
+          "..#####..\n"
+          "..#...#..\n"
+          "..#...#..\n"
+          "..#...#..\n"
           ".........\n"
           ".........\n"
           ".........\n" },
-        { "taller than the line box: the ink moved the least to fit",
-          6,
-          11,
-          { 'A', 0xC5 },
-          "......\n"
-          "......\n"
-          "......\n"
-          ".###..\n"
-          "#...#.\n"
-          "#...#.\n"
-          "#####.\n"
-          "#...#.\n"
-          "#...#.\n"
-          "#...#.\n"
-          "......\n" },
-        { "smaller cell: the capitals' ink fits and fills it",
-          5,
-          7,
-          { 'A', 0x416 },
-          ".###.\n"
-          "#...#\n"
-          "#...#\n"
-          "#####\n"
-          "#...#\n"
-          "#...#\n"
-          "#...#\n" },
-        { "ink of A and g fits 5 x 8 with the baseline of the font",
-          5,
-          8,
-          { 'A', 'g' },
+        { "exactly the line box", 5, 8,
           ".###.\n"
           "#...#\n"
           "#...#\n"
@@ -241,20 +231,115 @@ TEST(FontRender, PlacesGlyphsInAGivenCell)
           "#...#\n"
           "#...#\n"
           ".....\n" },
+        { "shorter than capitals and descender: the capitals fill it", 5, 7,
+          ".###.\n"
+          "#...#\n"
+          "#...#\n"
+          "#####\n"
+          "#...#\n"
+          "#...#\n"
+          "#...#\n" },
     };
-    for (const CellCase &c : cases) {
+    const std::vector<std::vector<char32_t>> tinySets
+            = { { 'A' }, { 'A', 'g' }, { 'A', 0xC5 }, { 0x416, 'j', 'A' }, { 'A', ' ' } };
+    for (const CellCase &c : tinyCases) {
         SCOPED_TRACE(c.name);
-        RenderOptions options = optionsFor(TinyBdf, 8, c.chars);
-        options.cellWidth = c.width;
-        options.cellHeight = c.height;
-        const RenderResult result = renderFont(options);
-        ASSERT_EQ(result.glyphs.size(), c.chars.size());
-        EXPECT_EQ(asciiArt(result.glyphs[0].picture), c.artOfA);
-        for (const Glyph &glyph : result.glyphs) {
-            EXPECT_EQ(glyph.picture.width(), c.width);
-            EXPECT_EQ(glyph.picture.height(), c.height);
+        for (const auto &chars : tinySets) {
+            SCOPED_TRACE(chars.size());
+            EXPECT_EQ(artOfAAmong(TinyBdf, 8, chars, c.width, c.height), c.artOfA);
         }
     }
+
+    // DejaVu Sans Mono at 12 px: ascender 12, descender 3, capitals 9 rows, advance 7.
+    const std::vector<CellCase> outlineCases = {
+        { "taller than the line box: centred, the spare row below", 8, 16,
+          "........\n"
+          "........\n"
+          "........\n"
+          "...##...\n"
+          "...##...\n"
+          "...##...\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..####..\n"
+          ".#....#.\n"
+          ".#....#.\n"
+          "........\n"
+          "........\n"
+          "........\n"
+          "........\n" },
+        { "shorter than the line box: the descender kept, the top cut", 8, 13,
+          "........\n"
+          "...##...\n"
+          "...##...\n"
+          "...##...\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..####..\n"
+          ".#....#.\n"
+          ".#....#.\n"
+          "........\n"
+          "........\n"
+          "........\n" },
+        { "shorter than capitals and descender: the capitals at the top", 8, 10,
+          "...##...\n"
+          "...##...\n"
+          "...##...\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..#..#..\n"
+          "..####..\n"
+          ".#....#.\n"
+          ".#....#.\n"
+          "........\n" },
+    };
+    std::vector<char32_t> cyrillic = parseCharSet("0x410-0x44F");
+    cyrillic.push_back('A');
+    const std::vector<std::vector<char32_t>> outlineSets
+            = { { 'A' }, printableAscii(), cyrillic, { 'A', 0xC5, 0x1EA0 } };
+    for (const CellCase &c : outlineCases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &chars : outlineSets) {
+            SCOPED_TRACE(chars.size());
+            EXPECT_EQ(artOfAAmong(DejaVuMono, 12, chars, c.width, c.height), c.artOfA);
+        }
+    }
+}
+
+TEST(FontRender, HandsEachGlyphOverInOrder)
+{
+    // The same glyphs as collected, with a given cell and without one.
+    for (const bool given : { false, true }) {
+        SCOPED_TRACE(given ? "given cell" : "default cell");
+        RenderOptions options = optionsFor(TinyBdf, 8, { 'g', 'A', 0x4E2D, 0x416 });
+        options.skipMissing = true;
+        if (given) {
+            options.cellWidth = 7;
+            options.cellHeight = 9;
+        }
+        GlyphList handed;
+        const RenderResult report
+                = renderFontEach(options, [&](Glyph &&glyph) { handed.push_back(glyph); });
+        const RenderResult collected = renderFont(options);
+        EXPECT_EQ(handed, collected.glyphs);
+        EXPECT_TRUE(report.glyphs.empty());
+        EXPECT_EQ(report.missing, collected.missing);
+        EXPECT_EQ(report.missing, std::vector<char32_t> { 0x4E2D });
+        EXPECT_EQ(report.clipped, collected.clipped);
+        ASSERT_EQ(handed.size(), 3u);
+        EXPECT_EQ(handed[2].codePoint, 0x416u);
+    }
+
+    // In a given cell a glyph goes out as soon as it is rendered, before a later one fails.
+    RenderOptions options = optionsFor(TinyBdf, 8, { 'A', 'g', 0x4E2D });
+    options.cellWidth = 6;
+    options.cellHeight = 8;
+    std::vector<char32_t> handed;
+    EXPECT_THROW(renderFontEach(options, [&](Glyph &&glyph) { handed.push_back(glyph.codePoint); }),
+                 InputError);
+    EXPECT_EQ(handed, (std::vector<char32_t> { 'A', 'g' }));
 }
 
 TEST(FontRender, DefaultCellHoldsInkBeyondTheFontsMetrics)
@@ -298,6 +383,28 @@ TEST(FontRender, ClipCutsInkOutsideTheCell)
               "#...#.\n"
               "#...#.\n"
               "......\n");
+
+    // Cut at the sides: DejaVu Sans Mono at 16 px (advance 10, glyphs up to 10 wide) has
+    // its pen at column 3 of a 16 x 16 cell and at column 0 of a 6 x 16 one, so the narrow
+    // cell shows columns 3..8 of the wide one, whatever ink lies left or right of them.
+    RenderOptions wide = optionsFor(DejaVuMono, 16, printableAscii());
+    wide.clip = true;
+    wide.cellWidth = 16;
+    wide.cellHeight = 16;
+    RenderOptions narrow = wide;
+    narrow.cellWidth = 6;
+    const GlyphList whole = renderFont(wide).glyphs;
+    const GlyphList cut = renderFont(narrow).glyphs;
+    ASSERT_EQ(whole.size(), cut.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(static_cast<char>(whole[i].codePoint));
+        Picture expected(6, 16);
+        for (int row = 0; row < 16; ++row) {
+            for (int column = 0; column < 6; ++column)
+                expected.setPixel(column, row, whole[i].picture.pixel(column + 3, row));
+        }
+        EXPECT_EQ(asciiArt(cut[i].picture), asciiArt(expected));
+    }
 }
 
 TEST(FontRender, SkipsMissingCharactersListingThem)

@@ -15,6 +15,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace rastercode {
@@ -32,6 +37,8 @@ constexpr std::uint8_t LabelInk = 0x30;
 constexpr int Margin = 6; // around the picture and between the glyphs
 constexpr int GlyphsPerRow = 16; // one hexadecimal digit's worth, so rows line up with code points
 constexpr int LabelGap = 3; // between a cell and its label
+// Between two blocks of rows, when a picture too tall for viewers is laid out in blocks.
+constexpr int BlockGap = 4 * Margin;
 
 // The labels are the code points in hexadecimal ("U+0041"), drawn with a 3 x 5 font of the
 // program's own: it needs no second font file, reads at any magnification, and tells apart
@@ -85,8 +92,10 @@ struct Layout
     int labelHeight = 0;
     int columnWidth = 0; // a box or its label, whichever is wider
     int rowHeight = 0;
-    int columns = 0;
-    int rows = 0;
+    int columns = 0; // glyphs in a row
+    int rows = 0; // rows of glyphs in a block
+    int blocks = 1; // blocks of rows, side by side
+    int blockWidth = 0; // a block's glyphs with the margins after them
     int width = 0;
     int height = 0;
 };
@@ -112,64 +121,94 @@ Layout layoutFor(const GlyphList &glyphs)
     layout.labelHeight = DigitHeight * layout.labelScale;
     layout.columnWidth = std::max(layout.boxWidth, labelWidth);
     layout.rowHeight = layout.boxHeight + LabelGap + layout.labelHeight;
-    const int count = static_cast<int>(glyphs.size());
-    layout.columns = std::min(count, GlyphsPerRow);
-    layout.rows = (count + GlyphsPerRow - 1) / GlyphsPerRow;
-    layout.width = Margin + layout.columns * (layout.columnWidth + Margin);
-    layout.height = Margin + layout.rows * (layout.rowHeight + Margin);
+    const std::size_t count = glyphs.size();
+    layout.columns = static_cast<int>(std::min<std::size_t>(count, GlyphsPerRow));
+    const std::size_t rows = (count + GlyphsPerRow - 1) / GlyphsPerRow;
+    const int rowPitch = layout.rowHeight + Margin;
+    layout.blockWidth = layout.columns * (layout.columnWidth + Margin);
+    // Within the limit the rows go down one column; else they are cut into blocks of a
+    // multiple of 16 rows (256 glyphs: whole pages of code points, when the set is
+    // contiguous) laid side by side.
+    const std::size_t fittingRows = static_cast<std::size_t>((MaxPreviewSide - Margin) / rowPitch);
+    std::size_t blockRows = rows;
+    if (rows > fittingRows)
+        blockRows
+                = fittingRows >= 16 ? fittingRows / 16 * 16 : std::max<std::size_t>(fittingRows, 1);
+    const std::size_t blocks = (rows + blockRows - 1) / blockRows;
+    const std::size_t width = Margin + blocks * layout.blockWidth + (blocks - 1) * BlockGap;
+    const std::size_t height = Margin + blockRows * rowPitch;
+    if (width > MaxPreviewSide || height > MaxPreviewSide)
+        throw InputError("a preview of " + std::to_string(count) + " glyphs would be "
+                         + std::to_string(width) + " x " + std::to_string(height)
+                         + " pixels, more than the " + std::to_string(MaxPreviewSide)
+                         + " a side that picture viewers open; preview fewer glyphs");
+    layout.rows = static_cast<int>(blockRows);
+    layout.blocks = static_cast<int>(blocks);
+    layout.width = static_cast<int>(width);
+    layout.height = static_cast<int>(height);
     return layout;
 }
 
-// Draws one row of glyphs into `band` (layout.width x layout.rowHeight + Margin pixels,
-// the margin below the row included).
-void drawBand(const Layout &layout, const GlyphList &glyphs, std::size_t first,
+// Draws a glyph's box and label with their left edge at column `left` of a band.
+template<typename Put>
+void drawGlyph(const Layout &layout, const Glyph &glyph, int left, const Put &put)
+{
+    const int boxLeft = left + (layout.columnWidth - layout.boxWidth) / 2;
+    const int step = layout.scale + 1;
+    const int width = glyph.picture.width();
+    const int height = glyph.picture.height();
+    for (int y = 0; y <= height * step; ++y) {
+        for (int x = 0; x <= width * step; ++x) {
+            const bool onLineX = x % step == 0;
+            const bool onLineY = y % step == 0;
+            std::uint8_t grey;
+            if (onLineX || onLineY) {
+                const bool border = x == 0 || y == 0 || x == width * step || y == height * step;
+                grey = border ? CellLine : PixelLine;
+            } else {
+                grey = glyph.picture.pixel(x / step, y / step) ? SetPixel : ClearPixel;
+            }
+            put(boxLeft + x, y, grey);
+        }
+    }
+
+    const std::string text = label(glyph.codePoint);
+    const int s = layout.labelScale;
+    const int textWidth = static_cast<int>(text.size()) * (DigitWidth + 1) * s - s;
+    int x0 = left + (layout.columnWidth - textWidth) / 2;
+    const int y0 = layout.boxHeight + LabelGap;
+    for (char c : text) {
+        const auto &rows = DigitRows[digitIndex(c)];
+        for (int r = 0; r < DigitHeight; ++r) {
+            for (int d = 0; d < DigitWidth; ++d) {
+                if (!((rows[r] >> (DigitWidth - 1 - d)) & 1))
+                    continue;
+                for (int dy = 0; dy < s; ++dy) {
+                    for (int dx = 0; dx < s; ++dx)
+                        put(x0 + d * s + dx, y0 + r * s + dy, LabelInk);
+                }
+            }
+        }
+        x0 += (DigitWidth + 1) * s;
+    }
+}
+
+// Draws row `row` of every block into `band` (layout.width x layout.rowHeight + Margin
+// pixels, the margin below the row included).
+void drawBand(const Layout &layout, const GlyphList &glyphs, int row,
               std::vector<std::uint8_t> &band)
 {
     std::fill(band.begin(), band.end(), Background);
     const auto put = [&](int x, int y, std::uint8_t grey) {
         band[static_cast<std::size_t>(y) * layout.width + x] = grey;
     };
-    for (int column = 0; column < layout.columns && first + column < glyphs.size(); ++column) {
-        const Glyph &glyph = glyphs[first + column];
-        const int left = Margin + column * (layout.columnWidth + Margin);
-        const int boxLeft = left + (layout.columnWidth - layout.boxWidth) / 2;
-        const int step = layout.scale + 1;
-        const int width = glyph.picture.width();
-        const int height = glyph.picture.height();
-        for (int y = 0; y <= height * step; ++y) {
-            for (int x = 0; x <= width * step; ++x) {
-                const bool onLineX = x % step == 0;
-                const bool onLineY = y % step == 0;
-                std::uint8_t grey;
-                if (onLineX || onLineY) {
-                    const bool border = x == 0 || y == 0 || x == width * step || y == height * step;
-                    grey = border ? CellLine : PixelLine;
-                } else {
-                    grey = glyph.picture.pixel(x / step, y / step) ? SetPixel : ClearPixel;
-                }
-                put(boxLeft + x, y, grey);
-            }
-        }
-
-        const std::string text = label(glyph.codePoint);
-        const int s = layout.labelScale;
-        const int textWidth = static_cast<int>(text.size()) * (DigitWidth + 1) * s - s;
-        int x0 = left + (layout.columnWidth - textWidth) / 2;
-        const int y0 = layout.boxHeight + LabelGap;
-        for (char c : text) {
-            const auto &rows = DigitRows[digitIndex(c)];
-            for (int r = 0; r < DigitHeight; ++r) {
-                for (int d = 0; d < DigitWidth; ++d) {
-                    if (!((rows[r] >> (DigitWidth - 1 - d)) & 1))
-                        continue;
-                    for (int dy = 0; dy < s; ++dy) {
-                        for (int dx = 0; dx < s; ++dx)
-                            put(x0 + d * s + dx, y0 + r * s + dy, LabelInk);
-                    }
-                }
-            }
-            x0 += (DigitWidth + 1) * s;
-        }
+    for (int block = 0; block < layout.blocks; ++block) {
+        const std::size_t first
+                = (static_cast<std::size_t>(block) * layout.rows + row) * GlyphsPerRow;
+        const int blockLeft = block * (layout.blockWidth + BlockGap);
+        for (int column = 0; column < layout.columns && first + column < glyphs.size(); ++column)
+            drawGlyph(layout, glyphs[first + column],
+                      blockLeft + Margin + column * (layout.columnWidth + Margin), put);
     }
 }
 
@@ -218,7 +257,7 @@ bool writeImage(std::FILE *file, const Layout &layout, const GlyphList &glyphs,
     for (int y = 0; y < Margin; ++y)
         png_write_row(png, margin.data());
     for (int row = 0; row < layout.rows; ++row) {
-        drawBand(layout, glyphs, static_cast<std::size_t>(row) * GlyphsPerRow, band);
+        drawBand(layout, glyphs, row, band);
         for (int y = 0; y < layout.rowHeight + Margin; ++y)
             png_write_row(png, band.data() + static_cast<std::size_t>(y) * layout.width);
     }
@@ -227,26 +266,96 @@ bool writeImage(std::FILE *file, const Layout &layout, const GlyphList &glyphs,
     return true;
 }
 
+// A file name in the folder of `path` that no file has yet, made by creating the file.
+std::FILE *createScratch(const std::string &path, std::string &scratch)
+{
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
+        scratch = path + suffix;
+        // "x": fail rather than open a file that is there (C11, and every platform's C
+        // library we build on).
+        errno = 0;
+        if (std::FILE *file = std::fopen(scratch.c_str(), "wbx"))
+            return file;
+        if (errno != EEXIST || attempt == 20)
+            return nullptr;
+    }
+}
+
 } // namespace
 
-void writePngPreview(const GlyphList &glyphs, const std::string &path)
+PendingPreview::PendingPreview(const GlyphList &glyphs, std::string path) : m_path(std::move(path))
 {
     if (glyphs.empty())
-        throw InputError(path + ": no glyphs to show");
+        throw InputError("no glyphs to show");
     const Layout layout = layoutFor(glyphs);
     std::vector<std::uint8_t> band(static_cast<std::size_t>(layout.width)
                                    * (layout.rowHeight + Margin));
 
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw InputError(path + ": cannot write it: " + std::strerror(errno));
+    std::FILE *file = createScratch(m_path, m_scratch);
+    if (!file) {
+        const int error = errno;
+        m_scratch.clear();
+        throw InputError(std::string("cannot write it: ") + std::strerror(error));
+    }
     PngFailure failure;
     const bool written = writeImage(file, layout, glyphs, band, failure);
     const bool closed = std::fclose(file) == 0;
-    if (!written)
-        throw InputError(path + ": cannot write the picture: " + failure.message);
-    if (!closed)
-        throw InputError(path + ": cannot write it: " + std::strerror(errno));
+    const int closeError = errno;
+    if (!written || !closed) {
+        discard();
+        if (!written)
+            throw InputError(std::string("cannot write the picture: ") + failure.message);
+        throw InputError(std::string("cannot write it: ") + std::strerror(closeError));
+    }
+}
+
+PendingPreview::PendingPreview(PendingPreview &&other) noexcept
+    : m_path(std::move(other.m_path)), m_scratch(std::exchange(other.m_scratch, {}))
+{
+}
+
+PendingPreview &PendingPreview::operator=(PendingPreview &&other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_path = std::move(other.m_path);
+        m_scratch = std::exchange(other.m_scratch, {});
+    }
+    return *this;
+}
+
+PendingPreview::~PendingPreview()
+{
+    discard();
+}
+
+void PendingPreview::commit()
+{
+    if (m_scratch.empty())
+        throw std::logic_error("the preview was committed or discarded already");
+    std::error_code error;
+    std::filesystem::rename(m_scratch, m_path, error);
+    if (error) {
+        discard();
+        throw InputError("cannot write it: " + error.message());
+    }
+    m_scratch.clear();
+}
+
+void PendingPreview::discard() noexcept
+{
+    if (!m_scratch.empty()) {
+        std::remove(m_scratch.c_str());
+        m_scratch.clear();
+    }
+}
+
+void writePngPreview(const GlyphList &glyphs, const std::string &path)
+{
+    PendingPreview(glyphs, path).commit();
 }
 
 } // namespace rastercode

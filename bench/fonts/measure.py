@@ -9,8 +9,10 @@
 # JOBS.json: [{"name", "argv" (run with stdout to a file in WORK_DIR), "check" (a text
 # the output must hold), "ref" (the job ratios are taken against), "bars": {"time":
 # [[job, factor], ...], "rss": [[job, factor], ...]}}, ...]. Wall time: spawn to exit,
-# measured here. Peak RSS: GNU time's %M in a second run of each round (a child started
-# by this Python process would report the interpreter's own pages before exec).
+# measured here. CPU time: the user and system time of the job and the processes it
+# waited for (wait4), which a busy machine disturbs less than the wall time. Peak RSS:
+# GNU time's %M in a second run of each round (a child started by this Python process
+# would report the interpreter's own pages before exec).
 import json
 import os
 import statistics
@@ -20,11 +22,14 @@ import time
 
 
 def run_timed(argv, out_path):
+    """Returns the wall time and the CPU time in seconds."""
     with open(out_path, "wb") as out, open(out_path + ".err", "wb") as err:
         start = time.perf_counter()
         proc = subprocess.Popen(argv, stdout=out, stderr=err)
-        proc.wait()
-        return time.perf_counter() - start
+        _, _, usage = os.wait4(proc.pid, 0)
+        wall = time.perf_counter() - start
+        proc.returncode = 0  # reaped here; Popen must not wait for it again
+        return wall, usage.ru_utime + usage.ru_stime
 
 
 def run_rss(argv, out_path):
@@ -42,6 +47,7 @@ def main():
     with open(sys.argv[3]) as f:
         jobs = json.load(f)
     times = {job["name"]: [] for job in jobs}
+    cpu = {job["name"]: [] for job in jobs}
     rss = {job["name"]: [] for job in jobs}
     # One unmeasured run of each first: the font files and programs into the page cache.
     for job in jobs:
@@ -53,14 +59,16 @@ def main():
     for r in range(rounds):
         for job in jobs:
             out = os.path.join(work, job["name"].replace(" ", "_") + ".out")
-            times[job["name"]].append(run_timed(job["argv"], out) * 1000)
+            wall, used = run_timed(job["argv"], out)
+            times[job["name"]].append(wall * 1000)
+            cpu[job["name"]].append(used * 1000)
             rss[job["name"]].append(run_rss(job["argv"], out))
         print(f"round {r + 1}/{rounds}", file=sys.stderr)
 
     med = {name: statistics.median(v) for name, v in times.items()}
     peak = {name: max(v) / 1024 for name, v in rss.items()}
-    print("| job | median wall ms [min–max] | peak RSS MiB | bar | measured | met |")
-    print("|---|---|---|---|---|---|")
+    print("| job | median wall ms [min–max] | median CPU ms | peak RSS MiB | bar | measured | met |")
+    print("|---|---|---|---|---|---|---|")
     for job in jobs:
         name = job["name"]
         v = times[name]
@@ -72,10 +80,11 @@ def main():
             bars.append((f"{what} ≤ {factor:.2f} × {other}", f"{ratio:.3f}",
                          "yes" if ratio <= factor else "**no**"))
         first = bars[0] if bars else ("–", "–", "–")
-        print(f"| {name} | {med[name]:.1f} [{min(v):.1f}–{max(v):.1f}] | {peak[name]:.2f} | "
+        print(f"| {name} | {med[name]:.1f} [{min(v):.1f}–{max(v):.1f}] | "
+              f"{statistics.median(cpu[name]):.1f} | {peak[name]:.2f} | "
               f"{first[0]} | {first[1]} | {first[2]} |")
         for bar in bars[1:]:
-            print(f"| | | | {bar[0]} | {bar[1]} | {bar[2]} |")
+            print(f"| | | | | {bar[0]} | {bar[1]} | {bar[2]} |")
 
 
 if __name__ == "__main__":

@@ -5,11 +5,14 @@
 # rastercode against the converters a user would pick instead, on the same work: the
 # printable ASCII set of DejaVu Sans Mono at 12 px, 1 bit a pixel, to a text file. Then a
 # whole Unicode bitmap font (GNU Unifont's Basic Multilingual Plane) through
-# 'rastercode font render | rastercode font encode' in one pipe. Prints a table of the
-# median wall time and the peak resident memory. Not part of the tests.
+# 'rastercode font render | rastercode font encode' in one pipe; and the same Basic
+# Multilingual Plane from Unifont's OpenType file, rendered into 16 x 16 cells beside
+# otf2bdf on the same file at the same 16 px. Prints a table of the median wall time, the
+# median CPU time and the peak resident memory. Not part of the tests.
 #
-# Installs what it needs: the project's packages, Debian's otf2bdf, xfonts-unifont and
-# time, and lv_font_conv from npm into build-bench/fonts/peers (not globally).
+# Installs what it needs: the project's packages, Debian's otf2bdf, xfonts-unifont,
+# fonts-unifont and time, and lv_font_conv from npm into build-bench/fonts/peers (not
+# globally).
 set -euo pipefail
 
 ROUNDS=${1:-20}
@@ -23,7 +26,7 @@ OUT=$ROOT/build-bench/fonts
 mkdir -p "$OUT/work"
 
 missing=()
-for p in otf2bdf xfonts-unifont time python3; do
+for p in otf2bdf xfonts-unifont fonts-unifont time python3; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 command -v npm >/dev/null || missing+=(npm)
@@ -54,13 +57,16 @@ rc=$OUT/build/rastercode/rastercode
 
 font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 unifont=/usr/share/fonts/X11/misc/unifont.pcf.gz
-for f in "$font" "$unifont"; do
+unifont_otf=/usr/share/fonts/opentype/unifont/unifont.otf
+for f in "$font" "$unifont" "$unifont_otf"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 
 # Each job writes its text to standard output (otf2bdf and lv_font_conv to a file through
 # /dev/stdout). otf2bdf exits with 8 even when it has written the whole font, so the
-# output is checked instead of the exit code.
+# output is checked instead of the exit code. otf2bdf's sizes are points at -r dots an
+# inch: -r 72 makes them pixels, the same glyphs rastercode renders (its default of 100
+# would render Unifont at 22 px).
 cat >"$OUT/jobs.json" <<JSON
 [
   {"name": "otf2bdf", "check": "ENDFONT",
@@ -75,7 +81,13 @@ cat >"$OUT/jobs.json" <<JSON
    "argv": ["$rc", "font", "render", "$font", "--size", "12"],
    "bars": {"time": [["otf2bdf", 1.00], ["lv_font_conv", 0.05]], "rss": [["otf2bdf", 1.5]]}},
   {"name": "Unifont BMP, render → encode pipe", "check": "FONT_COUNT",
-   "argv": ["bash", "-c", "set -o pipefail; '$rc' font render '$unifont' --size 16 --chars 0x0-0xFFFF --skip-missing 2>/dev/null | '$rc' font encode --mode 0 --format c"]}
+   "argv": ["bash", "-c", "set -o pipefail; '$rc' font render '$unifont' --size 16 --chars 0x0-0xFFFF --skip-missing 2>/dev/null | '$rc' font encode --mode 0 --format c"]},
+  {"name": "otf2bdf, Unifont OTF BMP", "check": "ENDFONT",
+   "argv": ["otf2bdf", "-r", "72", "-p", "16", "$unifont_otf"]},
+  {"name": "rastercode, Unifont OTF BMP", "check": "U+FFFD",
+   "argv": ["$rc", "font", "render", "$unifont_otf", "--size", "16", "--chars", "0x0-0xFFFF",
+            "--skip-missing", "--cell", "16x16", "--clip"],
+   "bars": {"time": [["otf2bdf, Unifont OTF BMP", 1.00]], "rss": [["otf2bdf, Unifont OTF BMP", 1.5]]}}
 ]
 JSON
 
