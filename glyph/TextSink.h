@@ -13,6 +13,8 @@ class TextSink
 public:
     virtual ~TextSink() = default;
     virtual void write(std::string_view text) = 0;
+    // Hands on what is buffered; throws as write does when it cannot.
+    virtual void flush() { }
 };
 
 // Keeps the whole text.

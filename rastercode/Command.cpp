@@ -37,6 +37,7 @@ Commands:
                                    Rasterim lines or C table back to a sheet
   font render FONT --size PX [OPTIONS]
                                    characters of a font file to a sheet or table
+  font info FONT                   what a font file holds: format, sizes, blocks
 
   rastercode COMMAND --help        more about one command
 
@@ -71,6 +72,7 @@ constexpr std::string_view FontHelp
            [SHEET]
        rastercode font decode --mode N [--cell WxH] [FILE]
        rastercode font render FONT --size PX [OPTIONS]
+       rastercode font info FONT
 
 Whole fonts: glyph sheets to tables and back, and characters of font files.
 
@@ -90,6 +92,7 @@ Commands:
   encode       sheet to Rasterim lines, a C or Arduino header or Python
   decode       Rasterim lines or a C header back to the sheet
   render       characters of a TrueType, OpenType or bitmap font to a sheet
+  info         what a font file holds: format, sizes, character map, blocks
 
   rastercode font COMMAND --help   more about one command
 
@@ -108,6 +111,7 @@ std::vector<std::unique_ptr<Subcommand>> makeSubcommands()
     all.push_back(fontEncodeCommand());
     all.push_back(fontDecodeCommand());
     all.push_back(fontRenderCommand());
+    all.push_back(fontInfoCommand());
     return all;
 }
 

@@ -335,7 +335,7 @@ TEST(Command, RunsFontAndBankCommandLines)
           "",
           2,
           "",
-          usageError("font", "missing 'encode', 'decode' or 'render'") },
+          usageError("font", "missing 'encode', 'decode', 'render' or 'info'") },
         { "font encode, mode 7",
           { "font", "encode", "--mode", "7" },
           sheet,
@@ -414,6 +414,13 @@ TEST(Command, RunsFontAndBankCommandLines)
           2,
           "",
           usageError("font render", "the FONT argument is empty ('')") },
+        { "render with an empty --preview",
+          { "font", "render", "f.ttf", "--size", "12", "--preview", "" },
+          "",
+          2,
+          "",
+          usageError("font render",
+                     "the --preview argument is empty (''); give a file name for the picture") },
         { "render without size",
           { "font", "render", "f.ttf" },
           "",
@@ -688,6 +695,14 @@ TEST(Command, ABankCommentedWithASurrogateIsRefused)
               "without the surrogates\n");
 }
 
+std::string fileText(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 const std::string TinyFont = std::string(GLYPH_TESTDATA) + "/tiny6x8.bdf";
 
 TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
@@ -738,6 +753,58 @@ TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
             EXPECT_TRUE(result.out.starts_with("--- 'A' U+0041\n")) << result.out;
         }
     }
+}
+
+TEST(Command, FontInfoDescribesAFontFromAFileOrStandardInput)
+{
+    const std::string description = "family: Tiny\n"
+                                    "style: Regular\n"
+                                    "format: BDF\n"
+                                    "outlines: no\n"
+                                    "bitmap sizes: 8 px\n"
+                                    "character map: Unicode\n"
+                                    "characters: 6\n"
+                                    "blocks:\n"
+                                    "  U+0000..U+007F Basic Latin: 4 of 128\n"
+                                    "  U+0080..U+00FF Latin-1 Supplement: 1 of 128\n"
+                                    "  U+0400..U+04FF Cyrillic: 1 of 256\n";
+    const CommandCase cases[] = {
+        { "a file", { "font", "info", TinyFont }, "", 0, description, "" },
+        { "standard input", { "font", "info", "-" }, fileText(TinyFont), 0, description, "" },
+        { "no font", { "font", "info", "-" }, "no font here\n", 1, "", "" },
+        { "missing FONT", { "font", "info" }, "", 2, "", usageError("font info", "missing FONT") },
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        if (c.code == 1) {
+            EXPECT_TRUE(result.err.starts_with("rastercode: standard input: ")) << result.err;
+        } else {
+            EXPECT_EQ(result.err, c.err);
+        }
+    }
+}
+
+TEST(Command, FontRenderReadsTheFontInTheCharacterSetGiven)
+{
+    // koi8r6x8.bdf states KOI8-R and holds Ж at byte 0xF6, where CP1251 has ц.
+    const std::string font = std::string(GLYPH_TESTDATA) + "/koi8r6x8.bdf";
+    const Result koi8 = run({ "font", "render", font, "--size", "8", "--chars", "Ж" });
+    ASSERT_EQ(koi8.code, 0) << koi8.err;
+    const Result cp1251
+            = run({ "font", "render", font, "--size", "8", "--chars", "ц", "--charset", "CP1251" });
+    ASSERT_EQ(cp1251.code, 0) << cp1251.err;
+    EXPECT_TRUE(cp1251.out.starts_with("--- 'ц' U+0446\n")) << cp1251.out;
+    // The same picture under the other character.
+    EXPECT_EQ(cp1251.out.substr(cp1251.out.find('\n')), koi8.out.substr(koi8.out.find('\n')));
+    // Without --charset the font has no ц.
+    EXPECT_EQ(run({ "font", "render", font, "--size", "8", "--chars", "ц" }).code, 1);
+    const Result unknown
+            = run({ "font", "render", font, "--size", "8", "--charset", "EBCDIC-MARS" });
+    EXPECT_NE(unknown.code, 0);
+    EXPECT_NE(unknown.err.find("EBCDIC-MARS"), std::string::npos) << unknown.err;
 }
 
 // Records how the result arrives.
@@ -795,14 +862,6 @@ TEST(Command, AnOutputThatFailsIsBadInputWithItsOwnMessage)
     const std::string_view args[] = { "encode", "--mode", "0" };
     EXPECT_EQ(runCommand(args, in, out, err), 1);
     EXPECT_EQ(err, "rastercode: cannot write to standard output\n");
-}
-
-std::string fileText(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::string oneSpaced(std::string_view text)

@@ -15,6 +15,7 @@ std::unique_ptr<Subcommand> symbolEncodeCommand(); // SymbolCommands.cpp
 std::unique_ptr<Subcommand> symbolDecodeCommand();
 std::unique_ptr<Subcommand> fontEncodeCommand(); // FontCommands.cpp
 std::unique_ptr<Subcommand> fontDecodeCommand();
+std::unique_ptr<Subcommand> fontInfoCommand();
 std::unique_ptr<Subcommand> fontRenderCommand();
 
 // The packing mode of --mode, checked against the modes 0..4; a mode outside them is

@@ -3,7 +3,10 @@
 // files.
 #include "Commands.h"
 
+#include "Charsets.h"
+#include "FontInfo.h"
 #include "FontRender.h"
+#include "FontSource.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
@@ -13,6 +16,7 @@
 #include "Unicode.h"
 
 #include <cstring>
+#include <optional>
 
 namespace rastercode {
 
@@ -72,15 +76,16 @@ Example:
 )";
 
 constexpr std::string_view FontRenderHelp
-        = R"(Usage: rastercode font render FONT --size PX [--chars SET] [--cell WxH] [--clip]
-           [--skip-missing] [--mode N | --symbol] [--format F] [--name NAME]
-           [--art] [--preview FILE.png]
+        = R"(Usage: rastercode font render FONT --size PX [--chars SET] [--charset NAME]
+           [--cell WxH] [--clip] [--skip-missing] [--mode N | --symbol]
+           [--format F] [--name NAME] [--art] [--preview FILE.png]
 
 Rasterises characters of a font file through FreeType: TrueType and OpenType
 outlines in monochrome, hinted; bitmap fonts (BDF, PCF, .pcf.gz, OTB) bit for
 bit from their strike of that size. Every glyph lands in one cell on a common
 baseline. Without --mode or --symbol the result is a glyph sheet, ready for
-'rastercode font encode' or an editor.
+'rastercode font encode' or an editor. FONT '-' reads the font from standard
+input.
 
 Options:
   --size PX        the pixel size (the strike's height for a bitmap font)
@@ -89,6 +94,7 @@ Options:
                    A-Z) and literal UTF-8 text (АБВ); a comma is 0x2C, and a
                    '-' is literal first or last in its piece ("-", "+-") or as
                    0x2D; default the printable ASCII set 0x20-0x7E
+  --charset NAME   {charsets}
   --cell WxH       the cell, 1..16 each way; default the font's own metrics
                    for the chosen characters
   --clip           cut ink that leaves the cell instead of failing; one line
@@ -110,6 +116,20 @@ Examples:
       --name terminus16 --preview terminus16.png > terminus16.h
 )";
 
+constexpr std::string_view FontInfoHelp = R"(Usage: rastercode font info FONT
+
+Describes a font file as 'rastercode font render' opens it: its family and
+style, its format, whether it has outlines, the pixel sizes of its bitmap
+strikes, its character map, and how many characters it covers in each Unicode
+block. FONT '-' reads the font from standard input.
+
+Options:
+  -h, --help   show this help
+
+Example:
+  rastercode font info ter-u16n.pcf.gz
+)";
+
 // The text with `{key}` replaced.
 std::string filled(std::string_view text, std::string_view key, const std::string &value)
 {
@@ -118,6 +138,30 @@ std::string filled(std::string_view text, std::string_view key, const std::strin
     const std::size_t at = result.find(marker);
     if (at != std::string::npos)
         result.replace(at, marker.size(), value);
+    return result;
+}
+
+// The words of `text` as lines of at most 79 columns, for a help whose text starts in
+// column `indent`: every line after the first is indented to it, the first is not.
+std::string wrapped(const std::string &text, std::size_t indent)
+{
+    constexpr std::size_t Width = 79;
+    std::string result;
+    std::size_t column = indent;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = std::min(text.find(' ', pos), text.size());
+        const std::string_view word = std::string_view(text).substr(pos, end - pos);
+        if (column > indent && column + 1 + word.size() > Width) {
+            result += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            result += ' ';
+            ++column;
+        }
+        result += word;
+        column += word.size();
+        pos = end + 1;
+    }
     return result;
 }
 
@@ -331,19 +375,49 @@ private:
     Operand m_file;
 };
 
+class FontInfoCommand : public Subcommand
+{
+public:
+    std::vector<std::string_view> path() const override { return { "font", "info" }; }
+    std::string help() const override { return std::string(FontInfoHelp); }
+    void declare(Declaration &d) override { d.operand("FONT", m_font); }
+    int run(Context &context) override
+    {
+        if (!m_font.given() || m_font.value.empty())
+            throw UsageError(m_font.given() ? "the FONT argument is empty ('')" : "missing FONT");
+        FontSource source;
+        source.path = m_font.value;
+        if (m_font.value == "-")
+            source.data = context.read(m_font, MaxFontBytes);
+        context.setSource(m_font.value == "-" ? "standard input" : m_font.value);
+        context.print(fontDescriptionText(describeFont(source)));
+        return ExitSuccess;
+    }
+
+private:
+    Operand m_font;
+};
+
 class FontRenderCommand : public Subcommand
 {
 public:
     std::vector<std::string_view> path() const override { return { "font", "render" }; }
     std::string help() const override
     {
-        return filled(filled(FontRenderHelp, "font formats", formatNames(FormatFamily::Font)),
-                      "bank formats", formatNames(FormatFamily::Bank));
+        return filled(
+                filled(filled(FontRenderHelp, "font formats", formatNames(FormatFamily::Font)),
+                       "bank formats", formatNames(FormatFamily::Bank)),
+                "charsets",
+                wrapped("the character set the font's codes are in, instead of the one it "
+                        "states: "
+                                + byteCharsetNames() + " or Unicode",
+                        19));
     }
     void declare(Declaration &d) override
     {
         d.option("--size", m_size);
         d.option("--chars", m_chars);
+        d.option("--charset", m_charset);
         d.option("--cell", m_cell);
         d.flag("--clip", m_clip);
         d.flag("--skip-missing", m_skipMissing);
@@ -365,6 +439,9 @@ public:
         if (size.value < 1 || size.value > MaxRenderSize)
             throw UsageError("--size " + size.text + " is outside 1.."
                              + std::to_string(MaxRenderSize));
+        if (m_preview.given() && m_preview.value.empty())
+            throw UsageError("the --preview argument is empty (''); give a file name for the "
+                             "picture");
         if (m_mode.given() && m_symbol.given())
             throw UsageError("--mode and --symbol exclude each other: a font table or an HD44780 "
                              "bank");
@@ -392,6 +469,10 @@ public:
         }
         RenderOptions render;
         render.fontPath = m_font.value;
+        if (m_font.value == "-")
+            render.fontData = context.read(m_font, MaxFontBytes);
+        if (m_charset.given())
+            render.charset = m_charset.value;
         render.sizePx = int(size.value);
         render.chars = m_chars.given() ? parseCharSet(m_chars.value) : printableAscii();
         if (m_cell.given()) {
@@ -402,7 +483,8 @@ public:
         render.clip = m_clip.given();
         render.skipMissing = m_skipMissing.given();
 
-        context.setSource(render.fontPath);
+        const std::string fontName = m_font.value == "-" ? "standard input" : m_font.value;
+        context.setSource(fontName);
         const RenderResult result = renderFont(render);
         summarise(context, result);
         if (result.glyphs.empty())
@@ -410,15 +492,23 @@ public:
         const Font font { result.glyphs, std::nullopt };
         if (format)
             format->check(font, settings);
+        // The picture waits in a scratch file until standard output has taken the whole
+        // result: a run that fails leaves no preview behind.
+        std::optional<PendingPreview> preview;
         if (m_preview.given()) {
             context.setSource(m_preview.value);
-            writePngPreview(font.glyphs, m_preview.value);
-            context.setSource(render.fontPath);
+            preview.emplace(font.glyphs, m_preview.value);
+            context.setSource(fontName);
         }
         if (format)
             format->write(font, settings, context.out());
         else
             writeSheet(font.glyphs, context.out());
+        if (preview) {
+            context.out().flush();
+            context.setSource(m_preview.value);
+            preview->commit();
+        }
         return ExitSuccess;
     }
 
@@ -440,6 +530,7 @@ private:
 
     TextOption m_size;
     TextOption m_chars;
+    TextOption m_charset;
     TextOption m_cell;
     FlagOption m_clip;
     FlagOption m_skipMissing;
@@ -462,6 +553,11 @@ std::unique_ptr<Subcommand> fontEncodeCommand()
 std::unique_ptr<Subcommand> fontDecodeCommand()
 {
     return std::make_unique<FontDecodeCommand>();
+}
+
+std::unique_ptr<Subcommand> fontInfoCommand()
+{
+    return std::make_unique<FontInfoCommand>();
 }
 
 std::unique_ptr<Subcommand> fontRenderCommand()

@@ -227,6 +227,64 @@ elseif(CASE STREQUAL "output_fails")
         expect("exit code" "${code}" "1")
         expect("stderr" "${err}" "rastercode: cannot write to standard output\n")
     endif()
+elseif(CASE STREQUAL "preview_output_fails")
+    # The preview is put in place only once standard output took the whole result: a
+    # run that cannot write it leaves no picture, not even a scratch file.
+    if(EXISTS /dev/full)
+        file(REMOVE_RECURSE ${WORK}/preview_fails)
+        file(MAKE_DIRECTORY ${WORK}/preview_fails)
+        execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8 --chars A
+                                --preview ${WORK}/preview_fails/a.png
+                        OUTPUT_FILE /dev/full RESULT_VARIABLE code ERROR_VARIABLE err)
+        expect("exit code" "${code}" "1")
+        expect("stderr" "${err}" "rastercode: cannot write to standard output\n")
+        file(GLOB left ${WORK}/preview_fails/*)
+        expect("files left" "${left}" "")
+    endif()
+    # The same run with a working standard output puts the picture in place.
+    execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8 --chars A
+                            --preview ${WORK}/preview_fails/a.png
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stderr" "${err}" "")
+    file(GLOB left RELATIVE ${WORK}/preview_fails ${WORK}/preview_fails/*)
+    expect("files" "${left}" "a.png")
+elseif(CASE STREQUAL "preview_bad_path")
+    # A preview that cannot be written is named once, and nothing reaches standard output.
+    set(bad ${WORK}/no_such_directory/a.png)
+    execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8 --chars A
+                            --preview ${bad}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "1")
+    expect("stdout" "${out}" "")
+    string(FIND "${err}" "rastercode: ${bad}: " at)
+    expect("where stderr names the path" "${at}" "0")
+    string(REPLACE "${bad}" "" rest "${err}")
+    string(FIND "${rest}" "no_such_directory" again)
+    expect("a second mention of the path in [${err}]" "${again}" "-1")
+elseif(CASE STREQUAL "render_stdin")
+    # A font piped in renders as the same font read from its file.
+    execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8
+                            --chars AЖ --mode 0 --format c
+                    RESULT_VARIABLE code OUTPUT_VARIABLE from_file ERROR_VARIABLE err)
+    expect("exit code from the file" "${code}" "0")
+    execute_process(COMMAND ${PROGRAM} font render - --size 8 --chars AЖ --mode 0 --format c
+                    INPUT_FILE ${DATA}/tiny6x8.bdf
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stderr" "${err}" "")
+    expect("stdout" "${out}" "${from_file}")
+    string(FIND "${out}" "U+0416" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${CASE}: no Ж in [${out}]")
+    endif()
+    # A missing character is reported against standard input.
+    execute_process(COMMAND ${PROGRAM} font render - --size 8 --chars B
+                    INPUT_FILE ${DATA}/tiny6x8.bdf
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code of a missing character" "${code}" "1")
+    string(FIND "${err}" "rastercode: standard input: " at)
+    expect("where stderr names standard input" "${at}" "0")
 elseif(CASE STREQUAL "version")
     execute_process(COMMAND ${PROGRAM} --version
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -22,6 +22,11 @@ public:
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
             throw rastercode::OutputFailed();
     }
+    void flush() override
+    {
+        if (std::fflush(stdout) != 0)
+            throw rastercode::OutputFailed();
+    }
 };
 
 } // namespace
