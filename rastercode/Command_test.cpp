@@ -864,6 +864,34 @@ TEST(Command, AnOutputThatFailsIsBadInputWithItsOwnMessage)
     EXPECT_EQ(err, "rastercode: cannot write to standard output\n");
 }
 
+// Takes every piece but cannot hand them on, as standard output on a full disk buffers
+// the result and fails only when flushed.
+class UnflushableSink : public TextSink
+{
+public:
+    void write(std::string_view) override { }
+    void flush() override { throw OutputFailed(); }
+};
+
+TEST(Command, APreviewStaysAwayWhenTheResultCannotBeWritten)
+{
+    const std::filesystem::path dir
+            = std::filesystem::temp_directory_path() / "rastercode_preview_unflushed";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "a.png").string();
+    UnflushableSink out;
+    TextSource in("");
+    std::string err;
+    const std::string font = std::string(GLYPH_TESTDATA) + "/tiny6x8.bdf";
+    const std::string_view args[]
+            = { "font", "render", font, "--size", "8", "--chars", "A", "--preview", png };
+    EXPECT_EQ(runCommand(args, in, out, err), 1);
+    EXPECT_EQ(err, "rastercode: cannot write to standard output\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
+}
+
 std::string oneSpaced(std::string_view text)
 {
     std::string result;
