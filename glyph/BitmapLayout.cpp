@@ -356,7 +356,8 @@ std::optional<int> sizeFrom(std::string_view text, const BitmapText &t, std::str
             foundName = name;
     if (!found) {
         int matches = 0;
-        for (const auto &[name, value] : t.numbers) {
+        for (const auto &entry : t.numbers) {
+            const std::string_view name = entry.first;
             const std::string lower = [&] {
                 std::string l(name);
                 for (char &c : l)
