@@ -18,7 +18,7 @@ namespace {
 
 // ---- PNG files made here, in every colour type ----
 
-struct PngSpec
+struct PngImage
 {
     int width = 0;
     int height = 0;
@@ -36,24 +36,24 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length)
     static_cast<std::string *>(png_get_io_ptr(png))->append(reinterpret_cast<char *>(data), length);
 }
 
-std::string pngOf(const PngSpec &spec)
+std::string pngOf(const PngImage &image)
 {
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &bytes, appendBytes, nullptr);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
-                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bitDepth,
+                 image.colorType, image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.transparent)
-        png_set_tRNS(png, info, nullptr, 0, &*spec.transparent);
+    if (!image.palette.empty())
+        png_set_PLTE(png, info, image.palette.data(), int(image.palette.size()));
+    if (!image.paletteAlpha.empty())
+        png_set_tRNS(png, info, image.paletteAlpha.data(), int(image.paletteAlpha.size()), nullptr);
+    if (image.transparent)
+        png_set_tRNS(png, info, nullptr, 0, &*image.transparent);
     png_write_info(png, info);
     std::vector<png_bytep> rows;
-    std::vector<std::vector<std::uint8_t>> copy = spec.rows;
+    std::vector<std::vector<std::uint8_t>> copy = image.rows;
     for (auto &row : copy)
         rows.push_back(row.data());
     png_write_image(png, rows.data());
@@ -174,16 +174,16 @@ TEST(ImageInput, ReadsPngOfEveryColourTypeAndDepth)
 // A pattern with every edge: the interlaced picture must come out as the plain one.
 TEST(ImageInput, ReadsInterlacedPngAsThePlainOne)
 {
-    PngSpec spec { .width = 37, .height = 23 };
-    for (int y = 0; y < spec.height; ++y) {
+    PngImage image { .width = 37, .height = 23 };
+    for (int y = 0; y < image.height; ++y) {
         std::vector<std::uint8_t> row;
-        for (int x = 0; x < spec.width; ++x)
+        for (int x = 0; x < image.width; ++x)
             row.push_back((x * 5 + y * 3) % 7 < 3 ? 0 : 255);
-        spec.rows.push_back(row);
+        image.rows.push_back(row);
     }
-    const Picture plain = readImage(pngOf(spec));
-    spec.interlaced = true;
-    EXPECT_EQ(readImage(pngOf(spec)), plain);
+    const Picture plain = readImage(pngOf(image));
+    image.interlaced = true;
+    EXPECT_EQ(readImage(pngOf(image)), plain);
     EXPECT_EQ(plain.width(), 37);
     EXPECT_TRUE(plain.pixel(0, 0));
     EXPECT_TRUE(plain.pixel(36, 22));
@@ -337,9 +337,9 @@ TEST(ImageInput, RefusesAHugePictureBeforeReadingItsData)
 // The share of set pixels in a flat grey field, per dithering.
 double setShare(int grey, Dither dither)
 {
-    PngSpec spec { .width = 64, .height = 64 };
-    spec.rows.assign(64, std::vector<std::uint8_t>(64, std::uint8_t(grey)));
-    const Picture picture = readImage(pngOf(spec), { .dither = dither });
+    PngImage image { .width = 64, .height = 64 };
+    image.rows.assign(64, std::vector<std::uint8_t>(64, std::uint8_t(grey)));
+    const Picture picture = readImage(pngOf(image), { .dither = dither });
     int set = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
