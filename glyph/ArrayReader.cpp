@@ -38,32 +38,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool isLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// Bytes of UTF-8 sequences count as identifier characters, as compilers read them.
-bool isIdentifierStart(char c)
-{
-    return isLetter(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool isIdentifierCharacter(char c)
-{
-    return isIdentifierStart(c) || isDigit(c);
-}
-
-// u or U before or after l, L, ll or LL, each part optional.
-bool isIntegerSuffix(std::string_view suffix)
-{
-    if (!suffix.empty() && (suffix.front() == 'u' || suffix.front() == 'U'))
-        suffix.remove_prefix(1);
-    else if (!suffix.empty() && (suffix.back() == 'u' || suffix.back() == 'U'))
-        suffix.remove_suffix(1);
-    return suffix.empty() || suffix == "l" || suffix == "L" || suffix == "ll" || suffix == "LL";
-}
-
 class ArrayParser
 {
 public:
@@ -92,7 +66,7 @@ public:
                 fail("unexpected " + found() + " after the last element");
         } else {
             if (c != '{') {
-                if (!isIdentifierStart(c))
+                if (!isCIdentifierStart(c))
                     fail("expected an array of integer constants, found " + found());
                 if (!readHeader())
                     skipDeclaration();
@@ -193,7 +167,7 @@ private:
             last = m_pos++;
         }
         const char c = m_text[last];
-        if (c != '=' && c != ']' && !isIdentifierCharacter(c)) {
+        if (c != '=' && c != ']' && !isCIdentifierCharacter(c)) {
             if (m_text.substr(start, 5) == "Simb_")
                 failAt(start,
                        "unknown header; Rasterim writes 'Simb_H_', 'Simb_V_', "
@@ -259,7 +233,7 @@ private:
             fail("more than " + std::to_string(m_maximum)
                  + " elements; no picture takes that many");
         const std::size_t start = m_pos;
-        while (!atEnd() && (isIdentifierCharacter(current()) || current() == '.'))
+        while (!atEnd() && (isCIdentifierCharacter(current()) || current() == '.'))
             ++m_pos;
         m_result.elements.push_back(
                 { integerValue(start, m_text.substr(start, m_pos - start)), start, m_pos - start });
@@ -267,42 +241,26 @@ private:
 
     std::uint64_t integerValue(std::size_t offset, std::string_view literal) const
     {
-        int base = 10;
-        std::size_t i = 0;
-        const std::string_view head = literal.substr(0, 2);
-        if (head == "0x" || head == "0X")
-            base = 16, i = 2;
-        else if (head == "0b" || head == "0B")
-            base = 2, i = 2;
-        else if (literal[0] == '0')
-            base = 8, i = 1; // the 0 is itself a digit: "0" is octal zero
-        const std::size_t digitsStart = i;
-        std::uint64_t value = 0;
-        // Decimal digits of a binary or octal constant are still part of it (a wrong digit,
-        // not a suffix); hex digits are letters too.
-        while (i < literal.size()
-               && (isDigit(literal[i]) || (base == 16 && Hex_Digit_Value(literal[i]) >= 0))) {
-            const int digit = Hex_Digit_Value(literal[i]);
-            if (digit >= base)
-                failAt(offset,
-                       quoted(literal) + " is not a valid integer constant: '"
-                               + std::string(1, literal[i]) + "' is not "
-                               + (base == 8 ? "an octal" : "a binary") + " digit");
-            value = std::min<std::uint64_t>(value * std::uint64_t(base) + std::uint64_t(digit),
-                                            SaturatedValue);
-            ++i;
-        }
-        if (i == digitsStart && base != 8)
+        const IntegerConstant constant = readIntegerConstant(literal);
+        const std::string invalid = quoted(literal) + " is not a valid integer constant";
+        switch (constant.fault) {
+        case IntegerConstant::Fault::None:
+            break;
+        case IntegerConstant::Fault::BadDigit:
             failAt(offset,
-                   quoted(literal) + " is not a valid integer constant: no digits after "
-                           + quoted(literal.substr(0, 2)));
-        if (!isIntegerSuffix(literal.substr(i)))
+                   invalid + ": '" + std::string(1, literal[constant.end]) + "' is not "
+                           + (constant.base == 8 ? "an octal" : "a binary") + " digit");
+        case IntegerConstant::Fault::NoDigits:
+            failAt(offset, invalid + ": no digits after " + quoted(literal.substr(0, 2)));
+        case IntegerConstant::Fault::BadSuffix:
             failAt(offset,
-                   quoted(literal) + " is not a valid integer constant"
+                   invalid
                            + (literal.find('.') != std::string_view::npos
                                       ? std::string(": elements are whole numbers")
-                                      : ": unknown suffix " + quoted(literal.substr(i))));
-        return value;
+                                      : ": unknown suffix "
+                                              + quoted(literal.substr(constant.end))));
+        }
+        return std::min(constant.value, SaturatedValue);
     }
 
     std::string_view m_text;

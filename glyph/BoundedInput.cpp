@@ -142,6 +142,25 @@ std::string readStream(int fd, const InputFileOptions &options)
 
 } // namespace
 
+std::size_t TextSource::read(char *buffer, std::size_t size)
+{
+    const std::size_t count = std::min(size, m_text.size());
+    std::memcpy(buffer, m_text.data(), count);
+    m_text.remove_prefix(count);
+    return count;
+}
+
+std::size_t ReplaySource::read(char *buffer, std::size_t size)
+{
+    if (m_pos < m_head.size()) {
+        const std::size_t count = std::min(size, m_head.size() - m_pos);
+        std::memcpy(buffer, m_head.data() + m_pos, count);
+        m_pos += count;
+        return count;
+    }
+    return m_rest.read(buffer, size);
+}
+
 std::size_t StreamSource::read(char *buffer, std::size_t size)
 {
     const std::size_t count = std::fread(buffer, 1, size, m_stream);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace rastercode {
 
@@ -31,6 +32,31 @@ public:
 
 private:
     std::FILE *m_stream;
+};
+
+// Reads a text that the caller keeps alive.
+class TextSource : public ByteSource
+{
+public:
+    explicit TextSource(std::string_view text) : m_text(text) { }
+    std::size_t read(char *buffer, std::size_t size) override;
+
+private:
+    std::string_view m_text;
+};
+
+// Gives back the bytes read ahead (to tell a format by its first bytes), then the rest of
+// the source.
+class ReplaySource : public ByteSource
+{
+public:
+    ReplaySource(std::string head, ByteSource &rest) : m_head(std::move(head)), m_rest(rest) { }
+    std::size_t read(char *buffer, std::size_t size) override;
+
+private:
+    std::string m_head;
+    std::size_t m_pos = 0;
+    ByteSource &m_rest;
 };
 
 // Reads the whole source, but never more than `limit` bytes: one byte beyond it ends the

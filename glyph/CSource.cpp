@@ -11,48 +11,14 @@ namespace rastercode {
 
 namespace {
 
-constexpr std::int64_t Saturated = std::int64_t(1) << 40;
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-bool isIdentifierStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'
-            || static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool isIdentifierCharacter(char c)
-{
-    return isIdentifierStart(c) || isDigit(c);
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int digitValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
-}
-
-// u or U before or after l, L, ll or LL, each part optional.
-bool isIntegerSuffix(std::string_view suffix)
-{
-    if (!suffix.empty() && (suffix.front() == 'u' || suffix.front() == 'U'))
-        suffix.remove_prefix(1);
-    else if (!suffix.empty() && (suffix.back() == 'u' || suffix.back() == 'U'))
-        suffix.remove_suffix(1);
-    return suffix.empty() || suffix == "l" || suffix == "L" || suffix == "ll" || suffix == "LL";
 }
 
 // The value of an integer constant as C reads it (hex, octal, binary, decimal, suffixes),
@@ -61,24 +27,10 @@ std::optional<std::int64_t> integerValue(std::string_view literal)
 {
     if (literal.empty() || !isDigit(literal[0]))
         return std::nullopt;
-    int base = 10;
-    std::size_t i = 0;
-    const std::string_view head = literal.substr(0, 2);
-    if (head == "0x" || head == "0X")
-        base = 16, i = 2;
-    else if (head == "0b" || head == "0B")
-        base = 2, i = 2;
-    else if (literal[0] == '0')
-        base = 8, i = 1;
-    const std::size_t digitsStart = i;
-    std::int64_t value = 0;
-    while (i < literal.size() && digitValue(literal[i]) < base) {
-        value = std::min(value * base + digitValue(literal[i]), Saturated);
-        ++i;
-    }
-    if ((i == digitsStart && base != 8) || !isIntegerSuffix(literal.substr(i)))
+    const IntegerConstant constant = readIntegerConstant(literal);
+    if (constant.fault != IntegerConstant::Fault::None)
         return std::nullopt;
-    return value;
+    return std::int64_t(constant.value);
 }
 
 // Declarations name these after their brackets; they are never the name declared.
@@ -182,7 +134,7 @@ private:
             i += 6;
             blanks();
             const std::size_t nameStart = i;
-            while (i < line.size() && isIdentifierCharacter(line[i]))
+            while (i < line.size() && isCIdentifierCharacter(line[i]))
                 ++i;
             CDefine define;
             define.name = line.substr(nameStart, i - nameStart);
@@ -253,9 +205,9 @@ private:
                 skipQuoted();
                 continue;
             }
-            if (isIdentifierStart(c)) {
+            if (isCIdentifierStart(c)) {
                 const std::size_t start = m_pos;
-                while (!atEnd() && isIdentifierCharacter(current()))
+                while (!atEnd() && isCIdentifierCharacter(current()))
                     ++m_pos;
                 if (depth == 0) {
                     const std::string_view name = m_text.substr(start, m_pos - start);
@@ -395,7 +347,7 @@ private:
                     ++m_pos;
             }
             const std::size_t start = m_pos;
-            while (!atEnd() && (isIdentifierCharacter(current()) || current() == '.'))
+            while (!atEnd() && (isCIdentifierCharacter(current()) || current() == '.'))
                 ++m_pos;
             const std::string_view literal = m_text.substr(start, m_pos - start);
             const std::optional<std::int64_t> value = integerValue(literal);

@@ -426,22 +426,6 @@ private:
     int m_pendingEmpty = 0;
 };
 
-class TextSource : public ByteSource
-{
-public:
-    explicit TextSource(std::string_view text) : m_text(text) { }
-    std::size_t read(char *buffer, std::size_t size) override
-    {
-        const std::size_t count = std::min(size, m_text.size());
-        std::memcpy(buffer, m_text.data(), count);
-        m_text.remove_prefix(count);
-        return count;
-    }
-
-private:
-    std::string_view m_text;
-};
-
 } // namespace
 
 bool looksLikeSheet(std::string_view text)

@@ -28,23 +28,17 @@ std::string sizeText(long long width, long long height)
 
 // The first bytes, already read to tell the format, then the rest of the source; every
 // byte counts against the limit.
-class PrefixSource : public ByteSource
+class PrefixSource : public ReplaySource
 {
 public:
     PrefixSource(std::string prefix, ByteSource &rest, std::size_t limit)
-        : m_prefix(std::move(prefix)), m_rest(rest), m_limit(limit), m_total(m_prefix.size())
+        : ReplaySource(std::move(prefix), rest), m_limit(limit)
     {
     }
 
     std::size_t read(char *buffer, std::size_t size) override
     {
-        if (m_offset < m_prefix.size()) {
-            const std::size_t count = std::min(size, m_prefix.size() - m_offset);
-            std::memcpy(buffer, m_prefix.data() + m_offset, count);
-            m_offset += count;
-            return count;
-        }
-        const std::size_t got = m_rest.read(buffer, size);
+        const std::size_t got = ReplaySource::read(buffer, size);
         m_total += got;
         if (m_total > m_limit)
             throw InputError("the input is larger than " + std::to_string(m_limit)
@@ -54,27 +48,8 @@ public:
     }
 
 private:
-    std::string m_prefix;
-    std::size_t m_offset = 0;
-    ByteSource &m_rest;
     std::size_t m_limit;
-    std::size_t m_total;
-};
-
-class TextSource : public ByteSource
-{
-public:
-    explicit TextSource(std::string_view text) : m_text(text) { }
-    std::size_t read(char *buffer, std::size_t size) override
-    {
-        const std::size_t count = std::min(size, m_text.size());
-        std::memcpy(buffer, m_text.data(), count);
-        m_text.remove_prefix(count);
-        return count;
-    }
-
-private:
-    std::string_view m_text;
+    std::size_t m_total = 0;
 };
 
 // ---- shades to pixels ----

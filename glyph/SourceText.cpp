@@ -6,6 +6,8 @@
 
 #include <HexDigits.h>
 
+#include <algorithm>
+
 namespace rastercode {
 
 namespace {
@@ -86,6 +88,52 @@ std::string hexByte(unsigned value)
     std::string text = "0x";
     Append_Hex(text, value, 2);
     return text;
+}
+
+IntegerConstant readIntegerConstant(std::string_view literal)
+{
+    IntegerConstant constant;
+    std::size_t i = 0;
+    const std::string_view head = literal.substr(0, 2);
+    if (head == "0x" || head == "0X")
+        constant.base = 16, i = 2;
+    else if (head == "0b" || head == "0B")
+        constant.base = 2, i = 2;
+    else if (!literal.empty() && literal[0] == '0')
+        constant.base = 8, i = 1;
+    const std::size_t digitsStart = i;
+    // Decimal digits of a binary or octal constant are still part of it (a wrong digit,
+    // not a suffix); hex digits are letters too.
+    const auto isDigit = [](char c) {
+        return c >= '0' && c <= '9';
+    };
+    while (i < literal.size()
+           && (isDigit(literal[i]) || (constant.base == 16 && Hex_Digit_Value(literal[i]) >= 0))) {
+        const int digit = Hex_Digit_Value(literal[i]);
+        if (digit >= constant.base) {
+            constant.fault = IntegerConstant::Fault::BadDigit;
+            constant.end = i;
+            return constant;
+        }
+        constant.value = std::min<std::uint64_t>(constant.value * std::uint64_t(constant.base)
+                                                         + std::uint64_t(digit),
+                                                 IntegerConstantLimit);
+        ++i;
+    }
+    constant.end = i;
+    if (i == digitsStart && constant.base != 8) {
+        constant.fault = IntegerConstant::Fault::NoDigits;
+        return constant;
+    }
+    // u or U before or after l, L, ll or LL, each part optional.
+    std::string_view suffix = literal.substr(i);
+    if (!suffix.empty() && (suffix.front() == 'u' || suffix.front() == 'U'))
+        suffix.remove_prefix(1);
+    else if (!suffix.empty() && (suffix.back() == 'u' || suffix.back() == 'U'))
+        suffix.remove_suffix(1);
+    if (!(suffix.empty() || suffix == "l" || suffix == "L" || suffix == "ll" || suffix == "LL"))
+        constant.fault = IntegerConstant::Fault::BadSuffix;
+    return constant;
 }
 
 std::size_t commentEnd(std::string_view text, std::size_t offset)

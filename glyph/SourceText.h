@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,42 @@ constexpr bool isCBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
+
+// Characters of C identifiers; the bytes of UTF-8 sequences count, as compilers read them.
+constexpr bool isCIdentifierStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'
+            || static_cast<unsigned char>(c) >= 0x80;
+}
+
+constexpr bool isCIdentifierCharacter(char c)
+{
+    return isCIdentifierStart(c) || (c >= '0' && c <= '9');
+}
+
+// An integer constant as C writes it: hexadecimal after 0x, binary after 0b, octal after a
+// leading 0 (which is itself a digit: "0" is octal zero), decimal otherwise, then an
+// optional suffix of u or U before or after l, L, ll or LL.
+struct IntegerConstant
+{
+    enum class Fault {
+        None,
+        NoDigits, // "0x" or "0b" with no digit after it
+        BadDigit, // a decimal digit that the base does not have ("09", "0b12")
+        BadSuffix, // what follows the digits is no suffix
+    };
+    // Saturates at 2^40, beyond every value a reader takes.
+    std::uint64_t value = 0;
+    int base = 10;
+    Fault fault = Fault::None;
+    // Where the digits end: the bad digit, or the start of the suffix.
+    std::size_t end = 0;
+};
+
+inline constexpr std::uint64_t IntegerConstantLimit = std::uint64_t(1) << 40;
+
+// Reads a literal that starts with a decimal digit, whole: its digits and its suffix.
+IntegerConstant readIntegerConstant(std::string_view literal);
 
 // Where the C comment that starts at `offset` ends: past its "*/", or at the line feed
 // that ends a "//" comment (or the end of the text). `offset` itself when no comment

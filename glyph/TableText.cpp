@@ -13,12 +13,6 @@ namespace rastercode {
 
 namespace {
 
-bool isIdentifierCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-            || static_cast<unsigned char>(c) >= 0x80;
-}
-
 class Scan
 {
 public:
@@ -154,7 +148,7 @@ private:
             line.remove_prefix(6);
             skipBlanks();
             std::size_t n = 0;
-            while (n < line.size() && isIdentifierCharacter(line[n]))
+            while (n < line.size() && isCIdentifierCharacter(line[n]))
                 ++n;
             const std::string name(line.substr(0, n));
             line.remove_prefix(n);
@@ -187,7 +181,7 @@ private:
         while (end > 0 && (declaration[end - 1] == ' ' || declaration[end - 1] == '\t'))
             --end;
         std::size_t start = end;
-        while (start > 0 && isIdentifierCharacter(declaration[start - 1]))
+        while (start > 0 && isCIdentifierCharacter(declaration[start - 1]))
             --start;
         return declaration.substr(start, end - start);
     }

@@ -19,25 +19,21 @@ using namespace rastercode;
 namespace {
 
 // Standard input for one run; remembers whether the command read it at all.
-class TextSource : public ByteSource
+class StandardInput : public ByteSource
 {
 public:
-    explicit TextSource(std::string text) : m_text(std::move(text)) { }
+    explicit StandardInput(std::string_view text) : m_text(text) { }
 
     std::size_t read(char *buffer, std::size_t size) override
     {
         wasRead = true;
-        const std::size_t count = std::min(size, m_text.size() - m_pos);
-        std::memcpy(buffer, m_text.data() + m_pos, count);
-        m_pos += count;
-        return count;
+        return m_text.read(buffer, size);
     }
 
     bool wasRead = false;
 
 private:
-    std::string m_text;
-    std::size_t m_pos = 0;
+    TextSource m_text;
 };
 
 struct Result
@@ -50,7 +46,7 @@ struct Result
 
 Result run(std::vector<std::string_view> args, std::string input = {})
 {
-    TextSource source(std::move(input));
+    StandardInput source(input);
     Result result;
     result.code = runCommand(args, source, result.out, result.err);
     result.readInput = source.wasRead;

@@ -264,28 +264,6 @@ std::string firstFew(const std::vector<char32_t> &codes)
     return text;
 }
 
-// Gives back what was read ahead before the rest of the source.
-class ReplaySource : public ByteSource
-{
-public:
-    ReplaySource(std::string head, ByteSource &rest) : m_head(std::move(head)), m_rest(rest) { }
-    std::size_t read(char *buffer, std::size_t size) override
-    {
-        if (m_pos < m_head.size()) {
-            const std::size_t count = std::min(size, m_head.size() - m_pos);
-            std::memcpy(buffer, m_head.data() + m_pos, count);
-            m_pos += count;
-            return count;
-        }
-        return m_rest.read(buffer, size);
-    }
-
-private:
-    std::string m_head;
-    std::size_t m_pos = 0;
-    ByteSource &m_rest;
-};
-
 class FontEncodeCommand : public Subcommand
 {
 public:

@@ -14,23 +14,6 @@
 
 namespace {
 
-class TextSource : public rastercode::ByteSource
-{
-public:
-    explicit TextSource(const std::string &text) : m_text(text) { }
-    std::size_t read(char *buffer, std::size_t size) override
-    {
-        const std::size_t n = std::min(size, m_text.size() - m_at);
-        std::memcpy(buffer, m_text.data() + m_at, n);
-        m_at += n;
-        return n;
-    }
-
-private:
-    const std::string &m_text;
-    std::size_t m_at = 0;
-};
-
 // Resident set in KiB where the system tells it (Linux); 0 elsewhere.
 long residentKiB()
 {
@@ -65,13 +48,13 @@ int main(int argc, char *argv[])
         out.clear();
         err.clear();
         if (i % 2 == 0) {
-            TextSource in(picture);
+            rastercode::TextSource in(picture);
             const std::string_view args[] = { "encode", "--mode", modeText };
             if (rastercode::runCommand(args, in, out, err) != 0)
                 return std::fprintf(stderr, "run %ld failed: %s", i, err.c_str()), 1;
             encoded = out;
         } else {
-            TextSource in(encoded);
+            rastercode::TextSource in(encoded);
             const std::string previous = std::to_string((i - 1) % 5);
             const std::string_view args[] = { "decode", "--mode", previous };
             if (rastercode::runCommand(args, in, out, err) != 0 || out != picture)
