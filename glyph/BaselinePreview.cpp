@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "BaselinePreview.h"
+#include "PngPreview.h"
 
 #include "ImageInput.h"
 #include "InputError.h"
@@ -66,43 +67,69 @@ void writeBaselinePreview(const Font &font, const std::string &path,
                           const BaselinePreviewOptions &options)
 {
     if (font.glyphs.empty())
-        throw InputError(path + ": no glyphs to show");
-    const int perRow = std::max(1, options.glyphsPerRow);
-
-    // The rows' extent: the highest top, the deepest bottom, the furthest ink or pen.
-    int ascent = 1;
-    int descent = 0;
-    int left = 0;
-    std::vector<int> rowWidths;
-    int pen = 0;
-    for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
-        if (i % std::size_t(perRow) == 0) {
-            rowWidths.push_back(0);
-            pen = 0;
+        throw InputError("no glyphs to show");
+    // The rows' extent for a number of glyphs a row: the highest top, the deepest bottom,
+    // the furthest ink or pen.
+    struct Extent
+    {
+        int ascent = 1;
+        int descent = 0;
+        int left = 0;
+        std::vector<int> rowWidths;
+    };
+    const auto extentOf = [&font](int perRow) {
+        Extent e;
+        int pen = 0;
+        for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+            if (i % std::size_t(perRow) == 0) {
+                e.rowWidths.push_back(0);
+                pen = 0;
+            }
+            const Glyph &glyph = font.glyphs[i];
+            const GlyphMetrics m = metricsOf(glyph);
+            if (glyph.picture.width() > 0 && glyph.picture.height() > 0) {
+                e.ascent = std::max(e.ascent, m.top);
+                e.descent = std::max(e.descent, glyph.picture.height() - m.top);
+                e.left = std::min(e.left, pen + m.left);
+                e.rowWidths.back()
+                        = std::max(e.rowWidths.back(), pen + m.left + glyph.picture.width());
+            }
+            pen += m.advance;
+            e.rowWidths.back() = std::max(e.rowWidths.back(), pen + 1); // the pen mark
         }
-        const Glyph &glyph = font.glyphs[i];
-        const GlyphMetrics m = metricsOf(glyph);
-        if (glyph.picture.width() > 0 && glyph.picture.height() > 0) {
-            ascent = std::max(ascent, m.top);
-            descent = std::max(descent, glyph.picture.height() - m.top);
-            left = std::min(left, pen + m.left);
-            rowWidths.back() = std::max(rowWidths.back(), pen + m.left + glyph.picture.width());
-        }
-        pen += m.advance;
-        rowWidths.back() = std::max(rowWidths.back(), pen + 1); // the pen mark
+        // Under the baseline: the baseline's own row, then the pen marks.
+        e.descent = std::max(e.descent, 1 + MarkDepth);
+        return e;
+    };
+    int perRow = std::max(1, options.glyphsPerRow);
+    Extent extent = extentOf(perRow);
+    const int lineHeight = std::max(extent.ascent + extent.descent, font.lineHeight.value_or(0));
+    // A font of many glyphs gets longer rows, so that the picture stays within what viewers
+    // open on either side.
+    const std::size_t rowsThatFit
+            = std::size_t(std::max(1, (MaxPreviewSide - 2 * Margin) / lineHeight));
+    if (extent.rowWidths.size() > rowsThatFit) {
+        perRow = int((font.glyphs.size() + rowsThatFit - 1) / rowsThatFit);
+        extent = extentOf(perRow);
     }
-    // Under the baseline: the baseline's own row, then the pen marks.
-    descent = std::max(descent, 1 + MarkDepth);
-    const int lineHeight = std::max(ascent + descent, font.lineHeight.value_or(0));
-    const int width = *std::max_element(rowWidths.begin(), rowWidths.end()) - left + 2 * Margin;
-    const int rows = int(rowWidths.size());
+    const int ascent = extent.ascent;
+    const int left = extent.left;
+    const int width = *std::max_element(extent.rowWidths.begin(), extent.rowWidths.end()) - left
+            + 2 * Margin;
+    const int rows = int(extent.rowWidths.size());
     const int height = rows * lineHeight + 2 * Margin;
+    if (width > MaxPreviewSide || height > MaxPreviewSide)
+        throw InputError("the preview would be " + std::to_string(width) + "x"
+                         + std::to_string(height) + " pixels, more than the "
+                         + std::to_string(MaxPreviewSide)
+                         + " a side that picture viewers open; preview fewer characters");
     int scale = options.scale;
     if (scale <= 0)
         scale = std::clamp(64 / lineHeight, 1, 8);
     // A preview wider than any screen is of no use; a smaller scale keeps it in bounds.
     while (scale > 1
-           && std::int64_t(width) * scale * std::int64_t(height) * scale > (std::int64_t(1) << 26))
+           && (std::int64_t(width) * scale * std::int64_t(height) * scale > (std::int64_t(1) << 26)
+               || std::max(width, height) * scale > MaxPreviewSide))
         --scale;
 
     Canvas canvas(width, height, scale);

@@ -13,6 +13,9 @@ const GlyphFormat &arduinoFormat();
 const GlyphFormat &pythonFormat();
 const GlyphFormat &cBankFormat();
 const GlyphFormat &pixletFormat();
+const GlyphFormat &gfxFormat();
+const GlyphFormat &u8g2Format();
+const GlyphFormat &u8x8Format();
 
 namespace {
 
@@ -20,8 +23,8 @@ namespace {
 const std::vector<const GlyphFormat *> &allFormats()
 {
     static const std::vector<const GlyphFormat *> formats = {
-        &rasterimFormat(), &cFormat(),     &arduinoFormat(),
-        &pythonFormat(),   &cBankFormat(), &pixletFormat(),
+        &rasterimFormat(), &cFormat(),    &arduinoFormat(), &pythonFormat(), &gfxFormat(),
+        &u8g2Format(),     &u8x8Format(), &cBankFormat(),   &pixletFormat(),
     };
     return formats;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rastercode {
 
@@ -30,6 +31,13 @@ struct WriteSettings
     // The glyph stands alone, with no character known (a plain picture): a format that can
     // writes it without a table around it.
     bool single = false;
+    // Glyphs of the source font that a format's header takes its reference heights from
+    // ('A', 'g', '(' and '1'), rendered whether or not they are written; empty: the glyphs
+    // written.
+    GlyphList reference {};
+    // Where a writer says what it had to change (pixels cut off, say): one line each,
+    // without the newline. Null: nothing is said.
+    std::vector<std::string> *notes = nullptr;
 };
 
 // What a reader is told besides the text.
@@ -39,6 +47,11 @@ struct ReadSettings
     // The cell, where the text does not tell it; where it does, the two must agree.
     std::optional<int> width;
     std::optional<int> height;
+    // The array to read in a text that holds several; empty: the first.
+    std::string name {};
+    // Where a reader says what a written-back text will not keep (though it draws the
+    // same): one line each, without the newline. Null: nothing is said.
+    std::vector<std::string> *notes = nullptr;
 };
 
 // The kinds of text a format writes: a font table, or an HD44780 bank of 8 characters.
@@ -66,6 +79,10 @@ public:
     virtual std::optional<ModeRange> modes() const { return std::nullopt; }
     // The name a table gets when the caller gives none.
     virtual std::string_view defaultName() const { return "font"; }
+    // Whether its glyphs are proportional, each in its own box with its place and advance
+    // (GlyphMetrics), rather than fixed cells: a renderer gives such a format each glyph in
+    // its own box.
+    virtual bool proportional() const { return false; }
 
     // Throws InputError (Setting::Name) unless the text may use `name` as written: an
     // identifier of its language that is none of its keywords and clashes with nothing the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "PngPreview.h"
 
+#include "BaselinePreview.h"
 #include "InputError.h"
 #include "Unicode.h"
 
@@ -309,6 +310,31 @@ PendingPreview::PendingPreview(const GlyphList &glyphs, std::string path) : m_pa
         if (!written)
             throw InputError(std::string("cannot write the picture: ") + failure.message);
         throw InputError(std::string("cannot write it: ") + std::strerror(closeError));
+    }
+}
+
+PendingPreview::PendingPreview(const Font &font, std::string path)
+{
+    const bool proportional
+            = std::any_of(font.glyphs.begin(), font.glyphs.end(),
+                          [](const Glyph &glyph) { return glyph.metrics.has_value(); });
+    if (!proportional) {
+        *this = PendingPreview(font.glyphs, std::move(path));
+        return;
+    }
+    m_path = std::move(path);
+    std::FILE *file = createScratch(m_path, m_scratch);
+    if (!file) {
+        const int error = errno;
+        m_scratch.clear();
+        throw InputError(std::string("cannot write it: ") + std::strerror(error));
+    }
+    std::fclose(file);
+    try {
+        writeBaselinePreview(font, m_scratch);
+    } catch (...) {
+        discard();
+        throw;
     }
 }
 

@@ -28,6 +28,10 @@ class PendingPreview
 {
 public:
     PendingPreview(const GlyphList &glyphs, std::string path);
+    // The preview of a font: a proportional one (its glyphs carry metrics) drawn as a
+    // display shows it, on its baselines with its advances (writeBaselinePreview); one of
+    // fixed cells as above.
+    PendingPreview(const Font &font, std::string path);
     PendingPreview(PendingPreview &&other) noexcept;
     PendingPreview &operator=(PendingPreview &&other) noexcept;
     PendingPreview(const PendingPreview &) = delete;

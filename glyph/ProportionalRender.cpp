@@ -86,10 +86,9 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
     for (char32_t c : options.chars) {
         const FT_UInt index = font.glyphIndex(c);
         if (index == 0) {
-            const std::string message = "no glyph for " + glyphLabel(c);
             if (!options.skipMissing)
-                throw InputError(message);
-            result.warnings.push_back(message + "; skipped");
+                throw InputError("no glyph for " + glyphLabel(c), Fault::MissingCharacter);
+            result.missing.push_back(c);
             continue;
         }
         if (FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO))

@@ -23,13 +23,13 @@ struct ProportionalOptions
     int dpi = ConverterDpi;
     std::optional<int> sizePx;
     std::vector<char32_t> chars; // already parsed; never empty
-    bool skipMissing = false; // skip characters the font lacks, with a warning
+    bool skipMissing = false; // skip characters the font lacks, listing them in the result
 };
 
 struct ProportionalResult
 {
     Font font; // the glyphs in the order of ProportionalOptions::chars
-    std::vector<std::string> warnings; // one line each, without the newline
+    std::vector<char32_t> missing; // the characters skipped because the font lacks them
 };
 
 // Renders each character in its own box, as the graphics library's font converter does:

@@ -57,7 +57,7 @@ TEST(ProportionalRender, BitmapGlyphsKeepTheBoxesAndBearingsTheFontStores)
                                                 inPoints(TinyBdf, 8, 72, " Agj\u00C5\u0416") }) {
         const ProportionalResult result = renderProportional(options);
         EXPECT_EQ(result.font.lineHeight, 8);
-        EXPECT_TRUE(result.warnings.empty());
+        EXPECT_TRUE(result.missing.empty());
         ASSERT_EQ(result.font.glyphs.size(), cases.size());
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const Glyph &glyph = result.font.glyphs[i];
@@ -153,15 +153,14 @@ TEST(ProportionalRender, AFontWithoutALineHeightTakesItsFirstGlyphsHeight)
     EXPECT_EQ(renderProportional(options).font.lineHeight, 1);
 }
 
-TEST(ProportionalRender, SkipsMissingCharactersWithAWarning)
+TEST(ProportionalRender, SkipsMissingCharactersListingThem)
 {
     ProportionalOptions options = inPixels(TinyBdf, 8, "A\u4E2Dg");
     options.skipMissing = true;
     const ProportionalResult result = renderProportional(options);
     ASSERT_EQ(result.font.glyphs.size(), 2u);
     EXPECT_EQ(result.font.glyphs[1].codePoint, U'g');
-    ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_EQ(result.warnings[0], "no glyph for '\u4E2D' U+4E2D; skipped");
+    EXPECT_EQ(result.missing, std::vector<char32_t> { U'\u4E2D' });
 }
 
 TEST(ProportionalRender, RefusesWhatItCannotRender)

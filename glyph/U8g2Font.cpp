@@ -355,11 +355,11 @@ Glyph decodeGlyph(std::span<const std::uint8_t> bytes, const U8g2Header &header,
     const GlyphMetrics metrics { x, h + y, advance };
     if (w == 0)
         return Glyph(code, Picture(), metrics);
-    if (w > PackingMaxSize || h > PackingMaxSize)
+    if (w > GlyphMaxSize || h > GlyphMaxSize)
         failAt(record,
                glyphLabel(code) + " is " + std::to_string(w) + " x " + std::to_string(h)
-                       + ", larger than the " + std::to_string(PackingMaxSize) + " x "
-                       + std::to_string(PackingMaxSize) + " a glyph can be");
+                       + ", larger than the " + std::to_string(GlyphMaxSize) + " x "
+                       + std::to_string(GlyphMaxSize) + " a glyph can be");
     Picture picture(w, h);
     int column = 0, row = 0;
     while (true) {

@@ -142,10 +142,10 @@ U8x8Decoding decodeU8x8(std::span<const std::uint8_t> bytes)
     }
     const int width = 8 * result.tilesAcross;
     const int height = 8 * result.tilesDown;
-    if (width > PackingMaxSize || height > PackingMaxSize)
+    if (width > GlyphMaxSize || height > GlyphMaxSize)
         throw InputError("byte 2 of the font: glyphs of " + std::to_string(width) + " x "
                          + std::to_string(height) + " pixels are larger than the "
-                         + std::to_string(PackingMaxSize) + " x " + std::to_string(PackingMaxSize)
+                         + std::to_string(GlyphMaxSize) + " x " + std::to_string(GlyphMaxSize)
                          + " a glyph can be");
 
     const std::size_t glyphBytes = std::size_t(result.tilesAcross * result.tilesDown) * 8;

@@ -165,10 +165,14 @@ TEST(U8x8Font, BrokenFontsAreRefused)
         const std::string got = errorOf(bytes);
         EXPECT_NE(got.find(message), std::string::npos) << got;
     }
-    // Tiles of 3 x 1 make glyphs of 24 pixels, wider than a picture.
-    Bytes wide = { 0x41, 0x41, 3, 1 };
-    wide.resize(4 + 24, 0);
-    EXPECT_NE(errorOf(wide).find("byte 2 of the font: glyphs of 24 x 8 pixels"), std::string::npos);
+    // Tiles of 32 x 1 make glyphs of 256 pixels, wider than a glyph can be; 3 x 1 read.
+    Bytes wide = { 0x41, 0x41, 32, 1 };
+    wide.resize(4 + 32 * 8, 0);
+    EXPECT_NE(errorOf(wide).find("byte 2 of the font: glyphs of 256 x 8 pixels"),
+              std::string::npos);
+    Bytes three = { 0x41, 0x41, 3, 1 };
+    three.resize(4 + 3 * 8, 0);
+    EXPECT_EQ(decodeU8x8(three).font.glyphs.at(0).picture.width(), 24);
 
     // The older header of two bytes still reads.
     const U8x8Decoding decoded = decodeU8x8(old);

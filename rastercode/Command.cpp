@@ -30,13 +30,14 @@ Commands:
                                    sheet of up to 8 glyphs to an HD44780 bank
   symbol decode [--pbm] [FILE]     8 row values to 5x8 picture, or a bank to a
                                    sheet
-  font encode --mode N [--format F] [SHEET]
-                                   glyph sheet to Rasterim lines, C, Arduino or
-                                   Python table
-  font decode --mode N [--cell WxH] [FILE]
-                                   Rasterim lines or C table back to a sheet
-  font render FONT --size PX [OPTIONS]
-                                   characters of a font file to a sheet or table
+  font encode [--mode N] [--format F] [--layout L] [SHEET]
+                                   glyph sheet to Rasterim lines, a C, Arduino
+                                   or Python table, a GFX, u8g2 or u8x8 font
+  font decode [--mode N | --layout L | --format F] [FILE]
+                                   any of those back to a sheet
+  font render FONT --size SIZE [OPTIONS]
+                                   characters of a font file to a sheet, table
+                                   or font
   font info FONT                   what a font file holds: format, sizes, blocks
 
   rastercode COMMAND --help        more about one command
@@ -68,10 +69,11 @@ Options:
 )";
 
 constexpr std::string_view FontHelp
-        = R"(Usage: rastercode font encode --mode N [--format F] [--name NAME] [--art]
-           [SHEET]
-       rastercode font decode --mode N [--cell WxH] [FILE]
-       rastercode font render FONT --size PX [OPTIONS]
+        = R"(Usage: rastercode font encode [--mode N] [--format F] [--layout L]
+           [--name NAME] [--art] [SHEET]
+       rastercode font decode [--mode N | --layout L | --format F]
+           [--cell WxH] [--name NAME] [--preview FILE.png] [FILE]
+       rastercode font render FONT --size SIZE [OPTIONS]
        rastercode font info FONT
 
 Whole fonts: glyph sheets to tables and back, and characters of font files.
@@ -86,12 +88,19 @@ of ASCII art as for a picture:
   #...#
   --- U+0007
   ...
-No character comes twice, and every glyph has the first one's size.
+No character comes twice, and every glyph has the first one's size. The sheet
+of a proportional font gives every glyph's place and advance in its header
+line, and its rows are the glyph's own box; a line before the first glyph may
+give the font's line height:
+  line-height 22
+  --- 'A' U+0041 left=0 top=7 advance=6
 
 Commands:
-  encode       sheet to Rasterim lines, a C or Arduino header or Python
-  decode       Rasterim lines or a C header back to the sheet
-  render       characters of a TrueType, OpenType or bitmap font to a sheet
+  encode       sheet to Rasterim lines, a C or Arduino header, Python, or a
+               GFX, u8g2 or u8x8 font
+  decode       any of those back to the sheet
+  render       characters of a TrueType, OpenType or bitmap font to a sheet,
+               a table or a font
   info         what a font file holds: format, sizes, character map, blocks
 
   rastercode font COMMAND --help   more about one command
@@ -166,7 +175,7 @@ std::string_view optionOf(Setting setting)
     case Setting::Tiles:
         return "--tiles";
     case Setting::BuildMode:
-        return "--build-mode";
+        return "--mode";
     case Setting::Charset:
         return "--charset";
     case Setting::Resolution:

@@ -345,7 +345,8 @@ TEST(Command, RunsFontAndBankCommandLines)
           2,
           "",
           usageError("font encode",
-                     "--format rust is unknown; use rasterim, c, arduino or python") },
+                     "--format rust is unknown; use rasterim, c, arduino, python, gfx, u8g2 or "
+                     "u8x8") },
         { "a name that is no identifier",
           { "font", "encode", "--mode", "0", "--name", "my-font" },
           sheet,
@@ -441,15 +442,22 @@ TEST(Command, RunsFontAndBankCommandLines)
           2,
           "",
           usageError("font render",
-                     "--mode and --symbol exclude each other: a font table or an HD44780 bank") },
+                     "--mode, --symbol and --layout exclude each other: a font table, an "
+                     "HD44780 bank or a table of bitmaps") },
         { "render, format without mode",
           { "font", "render", "f.ttf", "--size", "8", "--format", "c" },
           "",
           2,
           "",
+          usageError("font render", "missing --mode") },
+        { "render, name without a format",
+          { "font", "render", "f.ttf", "--size", "8", "--name", "x" },
+          "",
+          2,
+          "",
           usageError("font render",
-                     "--format shapes an encoded table; give --mode N or --symbol, or pipe the "
-                     "sheet to 'rastercode font encode'") },
+                     "--name shapes an encoded table; give --mode N, --symbol, --layout L or "
+                     "--format F, or pipe the sheet to 'rastercode font encode'") },
         { "render, bad mode",
           { "font", "render", "f.ttf", "--size", "8", "--mode", "5" },
           "",
@@ -503,11 +511,11 @@ TEST(Command, HelpOnEveryLevel)
         { { "symbol", "encode", "--help" },
           "Usage: rastercode symbol encode [--format F] [--name NAME] [--art] [FILE]\n\n" },
         { { "symbol", "decode", "--help" }, "Usage: rastercode symbol decode [--pbm] [FILE]\n" },
-        { { "font", "--help" }, "Usage: rastercode font encode --mode N [--format F]" },
-        { { "font", "encode", "--help" }, "Usage: rastercode font encode --mode N [--format F]" },
+        { { "font", "--help" }, "Usage: rastercode font encode [--mode N] [--format F]" },
+        { { "font", "encode", "--help" }, "Usage: rastercode font encode [--mode N] [--format F]" },
         { { "font", "decode", "-h" },
-          "Usage: rastercode font decode --mode N [--cell WxH] [FILE]\n" },
-        { { "font", "render", "--help" }, "Usage: rastercode font render FONT --size PX" },
+          "Usage: rastercode font decode [--mode N | --layout L | --format F]\n" },
+        { { "font", "render", "--help" }, "Usage: rastercode font render FONT --size SIZE" },
     };
     for (const auto &[args, firstLine] : cases) {
         SCOPED_TRACE(std::string(firstLine));

@@ -3,6 +3,7 @@
 // files.
 #include "Commands.h"
 
+#include "BitmapLayout.h"
 #include "Charsets.h"
 #include "FontInfo.h"
 #include "FontRender.h"
@@ -13,8 +14,10 @@
 #include "MatrixTable.h"
 #include "Picture.h"
 #include "PngPreview.h"
+#include "ProportionalRender.h"
 #include "Unicode.h"
 
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -29,17 +32,27 @@ constexpr int MaxRenderSize = 1000;
 constexpr std::size_t NamedInSummary = 5;
 
 constexpr std::string_view FontEncodeHelp
-        = R"(Usage: rastercode font encode --mode N [--format F] [--name NAME] [--art]
-           [SHEET]
+        = R"(Usage: rastercode font encode [--mode N] [--format F] [--layout L]
+           [--name NAME] [--art] [SHEET]
 
-Reads a glyph sheet (see 'rastercode font --help') and packs every glyph in
-packing mode N with the very code Rasterim uses. A plain picture instead of a
-sheet is one glyph without a character: with the default format its output is
-exactly that of 'rastercode encode'.
+Reads a glyph sheet (see 'rastercode font --help') and writes it as firmware
+reads it: a table of the glyphs packed in packing mode N with the very code
+Rasterim uses, a table of the glyphs in a graphics library's bitmap layout, or
+a graphics library's own font (gfx, u8g2, u8x8), which keeps each glyph's place
+and advance and the line height of a proportional sheet. A plain picture
+instead of a sheet is one glyph without a character: with the default format
+its output is exactly that of 'rastercode encode'.
 
 Options:
-  --mode N     the packing mode 0..4 (see 'rastercode encode --help')
+  --mode N     the packing mode 0..4 of the table formats (see 'rastercode
+               encode --help'); for u8g2 the build mode 0..3 (default 0)
   --format F   {formats}
+  --layout L   instead of a packing mode, every glyph's pixels as the graphics
+               libraries lay out bitmaps, with --format c, arduino or python:
+               rows-msb (rows padded to a byte, the left pixel in bit 7: GFX
+               drawBitmap), rows-lsb (the left pixel in bit 0: XBM,
+               drawXBitmap) or pages (SSD1306 and kin: a byte a column of 8
+               rows, bit 0 the top row)
   --name NAME  the table's name, a name of the format's language: a C
                identifier that no C or C++ keyword is and that the header does
                not use already, or a Python name that is no keyword (default
@@ -47,48 +60,86 @@ Options:
   --art        each glyph's picture in a comment beside its row
   -h, --help   show this help
 
-Example:
+u8g2 build modes: 0 proportional, every glyph in its own box; 1 every box of
+one height; 2 monospace, one box for all; 3 8x8 cells, for the u8x8 text API.
+The library's own fonts say theirs in their names, u8g2_font_NAME_XY: X is t,
+h, m or 8 for modes 0 to 3, Y the characters: f up to 255, r 32 to 127, u 32 to
+95, n digits and what numbers are written with, e with the Unicode glyphs.
+
+Examples:
   rastercode font encode --mode 0 --format c --name font5x7 font.txt > font5x7.h
+  rastercode font encode --format u8g2 --name myfont_tr font.txt > myfont.h
 )";
 
 constexpr std::string_view FontDecodeHelp
-        = R"(Usage: rastercode font decode --mode N [--cell WxH] [FILE]
+        = R"(Usage: rastercode font decode [--mode N | --layout L | --format F]
+           [--cell WxH] [--name NAME] [--preview FILE.png] [FILE]
 
-Reads what 'rastercode font encode' writes in the rasterim, c or arduino format,
-or a similar C table of rows, and writes the glyph sheet it holds: the exact
-inverse of 'font encode'.
+Reads a font table or a graphics library's font back into the glyph sheet it
+holds: the exact inverse of 'font encode'.
 
-The cell size comes from Rasterim's headers or the NAME_WIDTH and NAME_HEIGHT
-macros; --cell must agree with it when given, and gives it when the text does
-not. NAME_MODE, NAME_COUNT and NAME_BYTES must agree with the table, and a
-table's rows are braced lists joined by commas, nothing else. A glyph's
-character comes from NAME_codes, else NAME_FIRST and its place, else the
-"U+0041" of the comment beside its row, else it follows the glyph before (the
-first is U+0020).
+With --mode N, what 'font encode --mode N' writes in the rasterim, c or arduino
+format, or a similar C table of rows. The cell size comes from Rasterim's
+headers or the NAME_WIDTH and NAME_HEIGHT macros; --cell must agree with it
+when given, and gives it when the text does not. NAME_MODE, NAME_COUNT and
+NAME_BYTES must agree with the table, and a table's rows are braced lists
+joined by commas, nothing else. A glyph's character comes from NAME_codes, else
+NAME_FIRST and its place, else the "U+0041" of the comment beside its row, else
+it follows the glyph before (the first is U+0020).
+
+With --layout L, what 'font encode --layout L' writes, the cell found the same
+way. With --format gfx, u8g2 or u8x8, a font of the graphics library, its own
+or one made here (raw u8g2 and u8x8 bytes too); the sheet then gives each
+glyph's place and advance and the font's line height, and encodes back to a
+font that draws the same.
 
 Options:
-  --mode N     the packing mode 0..4 (see 'rastercode encode --help')
-  --cell WxH   the cell size in pixels, 1..16 each way
-  -h, --help   show this help
+  --mode N          the packing mode 0..4 (see 'rastercode encode --help')
+  --layout L        rows-msb, rows-lsb or pages (see 'rastercode font encode
+                    --help')
+  --format F        gfx, u8g2 or u8x8
+  --cell WxH        the cell size in pixels, 1..16 each way
+  --name NAME       the font to read of a file that holds several (u8g2,
+                    u8x8); default the first
+  --preview FILE    also write a magnified PNG picture of the glyphs
+  -h, --help        show this help
 
-Example:
+Examples:
   rastercode font decode --mode 0 font5x7.h > font.txt
+  rastercode font decode --format gfx FreeSans9pt7b.h > freesans9.txt
 )";
 
 constexpr std::string_view FontRenderHelp
-        = R"(Usage: rastercode font render FONT --size PX [--chars SET] [--charset NAME]
-           [--cell WxH] [--clip] [--skip-missing] [--mode N | --symbol]
-           [--format F] [--name NAME] [--art] [--preview FILE.png]
+        = R"(Usage: rastercode font render FONT --size SIZE [--dpi DPI] [--chars SET]
+           [--charset NAME] [--cell WxH] [--clip] [--skip-missing]
+           [--mode N | --symbol | --layout L] [--format F] [--name NAME] [--art]
+           [--preview FILE.png]
 
 Rasterises characters of a font file through FreeType: TrueType and OpenType
-outlines in monochrome, hinted; bitmap fonts (BDF, PCF, .pcf.gz, OTB) bit for
-bit from their strike of that size. Every glyph lands in one cell on a common
-baseline. Without --mode or --symbol the result is a glyph sheet, ready for
+outlines in monochrome, hinted; bitmap fonts (BDF, PCF, .pcf.gz, OTB, PSF) bit
+for bit from their strike of that size. Every glyph lands in one cell on a
+common baseline; with --format gfx, u8g2 or u8x8 every glyph keeps its own box,
+place and advance instead, rendered as the GFX library's font converter renders
+(TrueType's interpreter 35, hinted and rendered monochrome). Without --mode,
+--symbol, --layout or --format the result is a glyph sheet, ready for
 'rastercode font encode' or an editor. FONT '-' reads the font from standard
 input.
 
+Where a glyph sits in a given cell follows from the font alone, never from the
+characters chosen, so that tables of one font made separately line up: the
+font's line box (ascender and descender) is centred in the cell's rows, an odd
+spare row going below it; in a shorter cell the descender keeps its rows and
+the top of the line box is cut while the capitals still fit, else the capitals
+sit on the top row. The font's widest advance is centred in the cell's
+columns, an odd spare column going right; in a narrower cell the pen is on the
+left column.
+
 Options:
-  --size PX        the pixel size (the strike's height for a bitmap font)
+  --size SIZE      pixels (the strike's height for a bitmap font), or points
+                   at --dpi with a pt suffix (9pt) for --format gfx, u8g2 or
+                   u8x8
+  --dpi DPI        the resolution of a size in points (default 141, the GFX
+                   converter's)
   --chars SET      pieces joined by commas: code points (0x41, U+0416), ranges
                    of code points or characters (0x20-0x7E, U+0410-U+044F,
                    A-Z) and literal UTF-8 text (АБВ); a comma is 0x2C, and a
@@ -103,17 +154,24 @@ Options:
                    names the first few
   --mode N         encode the glyphs as 'font encode --mode N' does
   --symbol         write an HD44780 bank as 'symbol encode' does (5x8 cell)
-  --format F       with --mode: {font formats}; with --symbol:
+  --layout L       encode the glyphs as 'font encode --layout L' does
+  --format F       {font formats}
+                   (see 'rastercode font encode --help'); with --symbol:
                    {bank formats}
   --name NAME      the table's name, a name of the format's language
   --art            each glyph's picture in a comment beside its row
-  --preview FILE   also write a magnified PNG picture of the glyphs
+  --preview FILE   also write a magnified PNG picture of the glyphs, a
+                   proportional font on its baselines with its advances
   -h, --help       show this help
 
 Examples:
   rastercode font render DejaVuSansMono.ttf --size 12 > dejavu12.txt
   rastercode font render ter-u16n.pcf.gz --size 16 --mode 0 --format c \
       --name terminus16 --preview terminus16.png > terminus16.h
+  rastercode font render DejaVuSans.ttf --size 9pt --chars 0x20-0x7E \
+      --format gfx --name DejaVuSans9pt7b > DejaVuSans9pt7b.h
+  rastercode font render DejaVuSans.ttf --size 12 --format u8g2 \
+      --name dejavu12_tr > dejavu12.h
 )";
 
 constexpr std::string_view FontInfoHelp = R"(Usage: rastercode font info FONT
@@ -264,6 +322,77 @@ std::string firstFew(const std::vector<char32_t> &codes)
     return text;
 }
 
+// The bitmap layout of --layout.
+BitmapLayout layoutOf(const TextOption &option)
+{
+    const std::optional<BitmapLayout> layout = bitmapLayoutNamed(option.value);
+    if (!layout)
+        throw UsageError("--layout " + option.value + " is unknown; use "
+                         + std::string(BitmapLayoutNames));
+    return *layout;
+}
+
+// A table of bitmaps in a layout: its writing settings from --layout, --format (c when
+// not given) and --name, the name checked as the format's language takes it, before any
+// input is read.
+BitmapWriting layoutWriting(const TextOption &layout, const TextOption &format,
+                            const TextOption &mode, const TextOption &name)
+{
+    if (mode.given())
+        throw UsageError("--layout and --mode exclude each other: the glyphs are laid out "
+                         "either way, not both");
+    BitmapWriting writing;
+    writing.layout = layoutOf(layout);
+    const std::string formatName = format.get().value_or("c");
+    const std::optional<BitmapFormat> bitmapFormat = bitmapFormatNamed(formatName);
+    if (!bitmapFormat || *bitmapFormat == BitmapFormat::Xbm)
+        throw UsageError("--format " + formatName
+                         + " does not take --layout; use c, arduino or "
+                           "python");
+    writing.format = *bitmapFormat;
+    writing.name = name.get().value_or("font");
+    findGlyphFormat(FormatFamily::Font, formatName)->checkName(writing.name);
+    return writing;
+}
+
+// What a writer said, one line each on standard error.
+void sayNotes(Context &context, const std::vector<std::string> &notes)
+{
+    for (const std::string &line : notes)
+        context.note(line);
+}
+
+// The preview of --preview, written aside until commit(); the messages name its file.
+std::optional<PendingPreview> pendingPreview(Context &context, const TextOption &option,
+                                             const Font &font)
+{
+    if (!option.given())
+        return std::nullopt;
+    const std::string source = context.source();
+    context.setSource(option.value);
+    std::optional<PendingPreview> preview;
+    preview.emplace(font, option.value);
+    context.setSource(source);
+    return preview;
+}
+
+// Puts the preview in place once standard output has taken the whole result.
+void commitPreview(Context &context, std::optional<PendingPreview> &preview)
+{
+    if (!preview)
+        return;
+    context.out().flush();
+    context.setSource(preview->path());
+    preview->commit();
+}
+
+void refuseEmptyPreview(const TextOption &option)
+{
+    if (option.given() && option.value.empty())
+        throw UsageError("the --preview argument is empty (''); give a file name for the "
+                         "picture");
+}
+
 class FontEncodeCommand : public Subcommand
 {
 public:
@@ -276,14 +405,25 @@ public:
     {
         d.option("--mode", m_mode);
         d.option("--format", m_format);
+        d.option("--layout", m_layout);
         d.option("--name", m_name);
         d.flag("--art", m_art);
         d.operand("SHEET", m_file);
     }
     int run(Context &context) override
     {
-        const GlyphFormat &format = fontFormat(m_format);
-        WriteSettings settings = fontSettings(format, m_mode, m_name, m_art);
+        const GlyphFormat *format = nullptr;
+        WriteSettings settings;
+        std::optional<BitmapWriting> layout;
+        if (m_layout.given()) {
+            if (m_art.given())
+                throw UsageError(
+                        "--art is for tables of packed glyphs; leave it out with --layout");
+            layout = layoutWriting(m_layout, m_format, m_mode, m_name);
+        } else {
+            format = &fontFormat(m_format);
+            settings = fontSettings(*format, m_mode, m_name, m_art);
+        }
         Font font;
         context.withInput(m_file, [&](ByteSource &source) {
             // The first lines tell a sheet from a plain picture.
@@ -302,20 +442,28 @@ public:
             const bool sheet = looksLikeSheet(head);
             ReplaySource replay(std::move(head), source);
             if (sheet) {
-                font.glyphs = readSheet(replay);
+                font = readFontSheet(replay);
             } else {
                 font.glyphs.push_back({ 0, readPicture(readBounded(replay)) });
                 settings.single = true;
             }
         });
-        format.check(font, settings);
-        format.write(font, settings, context.out());
+        if (layout) {
+            context.print(writeFontBitmaps(font.glyphs, *layout));
+            return ExitSuccess;
+        }
+        std::vector<std::string> notes;
+        settings.notes = &notes;
+        format->check(font, settings);
+        format->write(font, settings, context.out());
+        sayNotes(context, notes);
         return ExitSuccess;
     }
 
 private:
     TextOption m_mode;
     TextOption m_format;
+    TextOption m_layout;
     TextOption m_name;
     FlagOption m_art;
     Operand m_file;
@@ -329,27 +477,71 @@ public:
     void declare(Declaration &d) override
     {
         d.option("--mode", m_mode);
+        d.option("--layout", m_layout);
+        d.option("--format", m_format);
         d.option("--cell", m_cell);
+        d.option("--name", m_name);
+        d.option("--preview", m_preview);
         d.operand("FILE", m_file);
     }
     int run(Context &context) override
     {
+        refuseEmptyPreview(m_preview);
+        const int ways = int(m_mode.given()) + int(m_layout.given()) + int(m_format.given());
+        if (ways > 1)
+            throw UsageError("--mode, --layout and --format exclude each other: give the one "
+                             "that says what the text is");
         ReadSettings settings;
-        settings.mode = packingMode(m_mode);
         if (m_cell.given()) {
+            if (m_format.given())
+                throw UsageError("--format " + m_format.value
+                                 + " states every glyph's size; leave out --cell");
             const auto [width, height] = cellSize(m_cell.value);
             settings.width = width;
             settings.height = height;
         }
+        const GlyphFormat *format = nullptr;
+        if (m_format.given()) {
+            format = findGlyphFormat(FormatFamily::Font, m_format.value);
+            if (!format || !format->proportional())
+                throw UsageError("--format " + m_format.value
+                                 + " is not one to read; use gfx, u8g2 or u8x8, or --mode N "
+                                   "for the table formats");
+        }
+        if (m_name.given() && !(format && format->name() != "gfx"))
+            throw UsageError("--name picks a u8g2 or u8x8 font; give --format u8g2 or u8x8");
+        std::optional<BitmapLayout> layout;
+        if (m_layout.given())
+            layout = layoutOf(m_layout);
+        else if (!format)
+            settings.mode = packingMode(m_mode);
+
         const std::string text = context.read(m_file, MaxTableBytes);
-        const Font font = readMatrixTable(text, settings);
-        writeSheet(font.glyphs, context.out());
+        Font font;
+        std::vector<std::string> notes;
+        if (format) {
+            settings.name = m_name.value;
+            settings.notes = &notes;
+            font = format->read(text, settings);
+        } else if (layout) {
+            font.glyphs = readFontBitmaps(text, { layout, settings.width, settings.height });
+        } else {
+            font = readMatrixTable(text, settings);
+        }
+        std::optional<PendingPreview> preview = pendingPreview(context, m_preview, font);
+        sayNotes(context, notes);
+        writeFontSheet(font, context.out());
+        commitPreview(context, preview);
         return ExitSuccess;
     }
 
 private:
     TextOption m_mode;
+    TextOption m_layout;
+    TextOption m_format;
     TextOption m_cell;
+    TextOption m_name;
+    TextOption m_preview;
     Operand m_file;
 };
 
@@ -376,6 +568,80 @@ private:
     Operand m_font;
 };
 
+// Text for standard output held back until `hold` bytes have come, then passed on as it
+// comes: a run that fails before then writes nothing, and a long one streams in bounded
+// memory.
+class HeldSink : public TextSink
+{
+public:
+    HeldSink(TextSink &out, std::size_t hold) : m_out(out), m_hold(hold) { }
+
+    void write(std::string_view text) override
+    {
+        if (m_passing) {
+            m_out.write(text);
+            return;
+        }
+        m_held.append(text);
+        if (m_held.size() >= m_hold)
+            passOn();
+    }
+    void flush() override
+    {
+        passOn();
+        m_out.flush();
+    }
+    // Whether some of the text went out already.
+    bool passing() const { return m_passing; }
+
+private:
+    void passOn()
+    {
+        m_passing = true;
+        if (!m_held.empty())
+            m_out.write(m_held);
+        std::string().swap(m_held);
+    }
+
+    TextSink &m_out;
+    std::size_t m_hold;
+    std::string m_held;
+    bool m_passing = false;
+};
+
+// A sheet streamed from the renderer is held back this long: a few thousand glyphs.
+constexpr std::size_t SheetHoldBytes = std::size_t(1) << 20;
+
+// The size of --size: pixels, or points with a "pt" suffix.
+struct RenderSize
+{
+    std::optional<int> pixels;
+    std::optional<double> points;
+};
+
+RenderSize renderSize(const TextOption &option)
+{
+    const std::string &text = option.value;
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, "pt") == 0) {
+        const std::string_view number(text.data(), text.size() - 2);
+        double points = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(),
+                                                  points, std::chars_format::fixed);
+        if (error != std::errc() || end != number.data() + number.size()
+            || number.find_first_not_of("0123456789.") != std::string_view::npos || !(points > 0)
+            || points > MaxRenderSize)
+            throw UsageError("--size " + text
+                             + ": expected points such as 9pt or 10.5pt, above 0 "
+                               "and up to "
+                             + std::to_string(MaxRenderSize) + "pt");
+        return { std::nullopt, points };
+    }
+    const NumberText size = wholeNumber("size", text);
+    if (size.value < 1 || size.value > MaxRenderSize)
+        throw UsageError("--size " + size.text + " is outside 1.." + std::to_string(MaxRenderSize));
+    return { int(size.value), std::nullopt };
+}
+
 class FontRenderCommand : public Subcommand
 {
 public:
@@ -394,6 +660,7 @@ public:
     void declare(Declaration &d) override
     {
         d.option("--size", m_size);
+        d.option("--dpi", m_dpi);
         d.option("--chars", m_chars);
         d.option("--charset", m_charset);
         d.option("--cell", m_cell);
@@ -401,6 +668,7 @@ public:
         d.flag("--skip-missing", m_skipMissing);
         d.option("--mode", m_mode);
         d.flag("--symbol", m_symbol);
+        d.option("--layout", m_layout);
         d.option("--format", m_format);
         d.option("--name", m_name);
         d.flag("--art", m_art);
@@ -413,100 +681,187 @@ public:
             throw UsageError(m_font.given() ? "the FONT argument is empty ('')" : "missing FONT");
         if (!m_size.given())
             throw UsageError("missing --size");
-        const NumberText size = wholeNumber("size", m_size.value);
-        if (size.value < 1 || size.value > MaxRenderSize)
-            throw UsageError("--size " + size.text + " is outside 1.."
-                             + std::to_string(MaxRenderSize));
-        if (m_preview.given() && m_preview.value.empty())
-            throw UsageError("the --preview argument is empty (''); give a file name for the "
-                             "picture");
-        if (m_mode.given() && m_symbol.given())
-            throw UsageError("--mode and --symbol exclude each other: a font table or an HD44780 "
-                             "bank");
-        if (!m_mode.given() && !m_symbol.given()) {
+        const RenderSize size = renderSize(m_size);
+        refuseEmptyPreview(m_preview);
+        if (int(m_mode.given()) + int(m_symbol.given()) + int(m_layout.given()) > 1)
+            throw UsageError("--mode, --symbol and --layout exclude each other: a font table, an "
+                             "HD44780 bank or a table of bitmaps");
+        if (!m_mode.given() && !m_symbol.given() && !m_layout.given() && !m_format.given()) {
             for (const auto &[name, given] :
-                 { std::pair("--format", m_format.given()), std::pair("--name", m_name.given()),
-                   std::pair("--art", m_art.given()) })
+                 { std::pair("--name", m_name.given()), std::pair("--art", m_art.given()) })
                 if (given)
                     throw UsageError(std::string(name)
-                                     + " shapes an encoded table; give --mode N or --symbol, or "
-                                       "pipe the sheet to 'rastercode font encode'");
+                                     + " shapes an encoded table; give --mode N, --symbol, "
+                                       "--layout L or --format F, or pipe the sheet to "
+                                       "'rastercode font encode'");
         }
+
+        // What the glyphs become, all checked before the font is opened.
         const GlyphFormat *format = nullptr;
         WriteSettings settings;
-        if (m_mode.given()) {
-            format = &fontFormat(m_format);
-            settings = fontSettings(*format, m_mode, m_name, m_art);
-        } else if (m_symbol.given()) {
+        std::optional<BitmapWriting> layout;
+        if (m_symbol.given()) {
             format = bankFormatOf(m_format);
             if (!format)
                 format = findGlyphFormat(FormatFamily::Bank, "c");
             settings.name = m_name.get().value_or(std::string(format->defaultName()));
             settings.art = m_art.given();
             format->checkName(settings.name);
+        } else if (m_layout.given()) {
+            if (m_art.given())
+                throw UsageError(
+                        "--art is for tables of packed glyphs; leave it out with --layout");
+            layout = layoutWriting(m_layout, m_format, m_mode, m_name);
+        } else if (m_mode.given() || m_format.given()) {
+            format = &fontFormat(m_format);
+            settings = fontSettings(*format, m_mode, m_name, m_art);
         }
-        RenderOptions render;
-        render.fontPath = m_font.value;
-        if (m_font.value == "-")
-            render.fontData = context.read(m_font, MaxFontBytes);
-        if (m_charset.given())
-            render.charset = m_charset.value;
-        render.sizePx = int(size.value);
-        render.chars = m_chars.given() ? parseCharSet(m_chars.value) : printableAscii();
-        if (m_cell.given()) {
-            const auto [width, height] = cellSize(m_cell.value);
-            render.cellWidth = width;
-            render.cellHeight = height;
+        const bool proportional = format && format->proportional();
+        if (proportional) {
+            if (m_art.given())
+                throw UsageError("--format " + std::string(format->name())
+                                 + " has no pictures in comments; leave out --art");
+            for (const auto &[name, given] :
+                 { std::pair("--cell", m_cell.given()), std::pair("--clip", m_clip.given()) })
+                if (given)
+                    throw UsageError(std::string(name) + " is for fixed cells; --format "
+                                     + std::string(format->name())
+                                     + " keeps every glyph in its own box");
+        } else {
+            if (size.points)
+                throw UsageError("--size " + m_size.value
+                                 + ": points are for --format gfx, u8g2 or u8x8; give the "
+                                   "size in pixels");
         }
-        render.clip = m_clip.given();
-        render.skipMissing = m_skipMissing.given();
+        if (m_dpi.given() && !size.points)
+            throw UsageError("--dpi sets the resolution of a size in points; give --size with a "
+                             "pt suffix, such as 9pt");
 
+        FontSource source;
+        source.path = m_font.value;
+        if (m_font.value == "-")
+            source.data = context.read(m_font, MaxFontBytes);
+        if (m_charset.given())
+            source.charset = m_charset.value;
+        const std::vector<char32_t> chars
+                = m_chars.given() ? parseCharSet(m_chars.value) : printableAscii();
         const std::string fontName = m_font.value == "-" ? "standard input" : m_font.value;
         context.setSource(fontName);
-        const RenderResult result = renderFont(render);
-        summarise(context, result);
-        if (result.glyphs.empty())
+
+        Font font;
+        std::vector<std::string> notes;
+        if (proportional) {
+            ProportionalOptions options;
+            options.font = std::move(source);
+            options.sizePoints = size.points;
+            options.sizePx = size.pixels;
+            if (m_dpi.given()) {
+                const NumberText dpi = wholeNumber("dpi", m_dpi.value);
+                options.dpi = int(std::clamp<std::int64_t>(dpi.value, 0, 1 << 20));
+            }
+            if (format->name() == "u8g2") {
+                // The reference heights of a u8g2 header come from the font's 'A', 'g', '('
+                // and '1', whichever characters are written.
+                options.chars = { U'A', U'1', U'g', U'(' };
+                options.skipMissing = true;
+                settings.reference = renderProportional(options).font.glyphs;
+            }
+            options.chars = chars;
+            options.skipMissing = m_skipMissing.given();
+            ProportionalResult result = renderProportional(options);
+            summarise(context, result.missing, {});
+            font = std::move(result.font);
+        } else {
+            RenderOptions render;
+            render.fontPath = source.path;
+            render.fontData = std::move(source.data);
+            render.charset = source.charset;
+            render.sizePx = *size.pixels;
+            render.chars = chars;
+            if (m_cell.given()) {
+                const auto [width, height] = cellSize(m_cell.value);
+                render.cellWidth = width;
+                render.cellHeight = height;
+            }
+            render.clip = m_clip.given();
+            render.skipMissing = m_skipMissing.given();
+            if (!format && !layout && !m_preview.given())
+                return streamSheet(context, render);
+            RenderResult result = renderFont(render);
+            summarise(context, result.missing, result.clipped);
+            font.glyphs = std::move(result.glyphs);
+        }
+        if (font.glyphs.empty())
             throw InputError("no glyph is left to write: the font has none of the characters");
-        const Font font { result.glyphs, std::nullopt };
-        if (format)
+
+        std::string bitmaps;
+        if (layout)
+            bitmaps = writeFontBitmaps(font.glyphs, *layout);
+        else if (format)
             format->check(font, settings);
         // The picture waits in a scratch file until standard output has taken the whole
         // result: a run that fails leaves no preview behind.
-        std::optional<PendingPreview> preview;
-        if (m_preview.given()) {
-            context.setSource(m_preview.value);
-            preview.emplace(font.glyphs, m_preview.value);
-            context.setSource(fontName);
-        }
-        if (format)
+        std::optional<PendingPreview> preview = pendingPreview(context, m_preview, font);
+        if (layout) {
+            context.print(bitmaps);
+        } else if (format) {
+            settings.notes = &notes;
             format->write(font, settings, context.out());
-        else
-            writeSheet(font.glyphs, context.out());
-        if (preview) {
-            context.out().flush();
-            context.setSource(m_preview.value);
-            preview->commit();
+        } else {
+            writeFontSheet(font, context.out());
         }
+        sayNotes(context, notes);
+        commitPreview(context, preview);
         return ExitSuccess;
     }
 
 private:
+    // The sheet written glyph by glyph as the renderer places them, so that memory does not
+    // grow with the font. A failure after the first megabyte of the sheet comes after that
+    // much of it on standard output, and says so.
+    static int streamSheet(Context &context, const RenderOptions &render)
+    {
+        HeldSink out(context.out(), SheetHoldBytes);
+        std::size_t written = 0;
+        RenderResult result;
+        try {
+            GlyphList one(1);
+            result = renderFontEach(render, [&](Glyph &&glyph) {
+                one.front() = std::move(glyph);
+                writeSheet(one, out);
+                ++written;
+            });
+        } catch (const InputError &) {
+            if (out.passing())
+                context.note("the sheet on standard output is cut short: it holds the "
+                             + std::to_string(written) + " glyphs before the fault");
+            throw;
+        }
+        summarise(context, result.missing, result.clipped);
+        if (written == 0)
+            throw InputError("no glyph is left to write: the font has none of the characters");
+        out.flush();
+        return ExitSuccess;
+    }
+
     // One line for the characters skipped and one for the glyphs clipped, each with the
     // count and the first few.
-    static void summarise(Context &context, const RenderResult &result)
+    static void summarise(Context &context, const std::vector<char32_t> &missing,
+                          const std::vector<char32_t> &clipped)
     {
         const auto count = [](std::size_t n, const char *one, const char *many) {
             return std::to_string(n) + " " + (n == 1 ? one : many);
         };
-        if (!result.missing.empty())
-            context.note("skipped " + count(result.missing.size(), "character", "characters")
-                         + " the font lacks: " + firstFew(result.missing));
-        if (!result.clipped.empty())
-            context.note("clipped the ink of " + count(result.clipped.size(), "glyph", "glyphs")
-                         + " to the cell: " + firstFew(result.clipped));
+        if (!missing.empty())
+            context.note("skipped " + count(missing.size(), "character", "characters")
+                         + " the font lacks: " + firstFew(missing));
+        if (!clipped.empty())
+            context.note("clipped the ink of " + count(clipped.size(), "glyph", "glyphs")
+                         + " to the cell: " + firstFew(clipped));
     }
 
     TextOption m_size;
+    TextOption m_dpi;
     TextOption m_chars;
     TextOption m_charset;
     TextOption m_cell;
@@ -514,6 +869,7 @@ private:
     FlagOption m_skipMissing;
     TextOption m_mode;
     FlagOption m_symbol;
+    TextOption m_layout;
     TextOption m_format;
     TextOption m_name;
     FlagOption m_art;

@@ -285,6 +285,107 @@ elseif(CASE STREQUAL "render_stdin")
     expect("exit code of a missing character" "${code}" "1")
     string(FIND "${err}" "rastercode: standard input: " at)
     expect("where stderr names standard input" "${at}" "0")
+elseif(CASE STREQUAL "font_gfx_round_trip")
+    # A GFX font rendered from an outline font compiles once the library's font types are
+    # declared, and reads back to a sheet that encodes to the same header byte for byte.
+    set(dejavu /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+    execute_process(COMMAND ${PROGRAM} font render ${dejavu} --size 9pt --chars 0x20-0x7E
+                            --format gfx --name DejaVuSans9pt7b
+                    RESULT_VARIABLE code OUTPUT_FILE ${WORK}/DejaVuSans9pt7b.h ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stderr" "${err}" "")
+    file(WRITE ${WORK}/stub/gfx_types.h
+         "#include <stdint.h>\n#define PROGMEM\n"
+         "typedef struct { uint16_t bitmapOffset; uint8_t width, height, xAdvance;\n"
+         "                 int8_t xOffset, yOffset; } GFXglyph;\n"
+         "typedef struct { uint8_t *bitmap; GFXglyph *glyph; uint16_t first, last;\n"
+         "                 uint8_t yAdvance; } GFXfont;\n")
+    file(WRITE ${WORK}/use_gfx.c
+         "#include \"gfx_types.h\"\n#include \"DejaVuSans9pt7b.h\"\n"
+         "unsigned line_height(void) { return DejaVuSans9pt7b.yAdvance; }\n"
+         "unsigned width_of_a(void) { return DejaVuSans9pt7b.glyph['A' - 0x20].width; }\n")
+    compile_both("gfx header" ${WORK}/use_gfx.c)
+    execute_process(COMMAND ${PROGRAM} font decode --format gfx ${WORK}/DejaVuSans9pt7b.h
+                    RESULT_VARIABLE code OUTPUT_FILE ${WORK}/DejaVuSans9pt7b.txt
+                    ERROR_VARIABLE err)
+    expect("decode exit code" "${code}" "0")
+    expect("decode stderr" "${err}" "")
+    execute_process(COMMAND ${PROGRAM} font encode --format gfx --name DejaVuSans9pt7b
+                            ${WORK}/DejaVuSans9pt7b.txt
+                    RESULT_VARIABLE code OUTPUT_VARIABLE again ERROR_VARIABLE err)
+    expect("encode exit code" "${code}" "0")
+    file(READ ${WORK}/DejaVuSans9pt7b.h written)
+    expect("the header written back" "${again}" "${written}")
+elseif(CASE STREQUAL "font_u8g2_round_trip")
+    # A u8g2 font with Unicode glyphs (more than one entry of the lookup index) compiles
+    # and reads back to a sheet that encodes to the same source; a preview of it is drawn.
+    set(dejavu /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+    foreach(format u8g2 u8x8)
+        if(format STREQUAL "u8g2")
+            set(chars 0x20-0x7E,0x400-0x4FF)
+        else()
+            set(chars 0x20-0x7E)
+        endif()
+        execute_process(COMMAND ${PROGRAM} font render ${dejavu} --size 12 --chars ${chars}
+                                --format ${format} --name dejavu_${format}
+                        RESULT_VARIABLE code OUTPUT_FILE ${WORK}/dejavu_${format}.h
+                        ERROR_VARIABLE err)
+        expect("${format} exit code" "${code}" "0")
+        file(WRITE ${WORK}/use_${format}.c
+             "#include <stdint.h>\n#define U8G2_FONT_SECTION(name)\n"
+             "#define U8X8_FONT_SECTION(name)\n#include \"dejavu_${format}.h\"\n"
+             "unsigned first_byte(void) { return dejavu_${format}[0]; }\n")
+        compile_both("${format} source" ${WORK}/use_${format}.c)
+        file(REMOVE ${WORK}/dejavu_${format}.png)
+        execute_process(COMMAND ${PROGRAM} font decode --format ${format}
+                                --preview ${WORK}/dejavu_${format}.png ${WORK}/dejavu_${format}.h
+                        RESULT_VARIABLE code OUTPUT_FILE ${WORK}/dejavu_${format}.txt
+                        ERROR_VARIABLE err)
+        expect("${format} decode exit code" "${code}" "0")
+        expect("${format} decode stderr" "${err}" "")
+        if(NOT EXISTS ${WORK}/dejavu_${format}.png)
+            message(FATAL_ERROR "${CASE}: no preview of the decoded ${format} font")
+        endif()
+        execute_process(COMMAND ${PROGRAM} font encode --format ${format} --name dejavu_${format}
+                                ${WORK}/dejavu_${format}.txt
+                        RESULT_VARIABLE code OUTPUT_VARIABLE again ERROR_VARIABLE err)
+        expect("${format} encode exit code" "${code}" "0")
+        file(READ ${WORK}/dejavu_${format}.h written)
+        expect("the ${format} source written back" "${again}" "${written}")
+    endforeach()
+elseif(CASE STREQUAL "font_layout_pages")
+    # A font line of 8-pixel pages for an SSD1306 compiles and reads back to the sheet the
+    # same characters render to.
+    execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8 --chars AЖ
+                    RESULT_VARIABLE code OUTPUT_VARIABLE sheet ERROR_VARIABLE err)
+    expect("sheet exit code" "${code}" "0")
+    execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8 --chars AЖ
+                            --layout pages --format c --name line
+                    RESULT_VARIABLE code OUTPUT_FILE ${WORK}/line_pages.h ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stderr" "${err}" "")
+    file(WRITE ${WORK}/use_pages.c "#include \"line_pages.h\"\n"
+         "unsigned column(unsigned g, unsigned x) { return line[g][x]; }\n")
+    compile_both("pages header" ${WORK}/use_pages.c)
+    execute_process(COMMAND ${PROGRAM} font decode --layout pages ${WORK}/line_pages.h
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("decode exit code" "${code}" "0")
+    expect("decoded sheet" "${out}" "${sheet}")
+elseif(CASE STREQUAL "render_fifo_without_writer")
+    # A FIFO that nobody writes into ends in an error, not in a wait without end.
+    if(WIN32)
+        return()
+    endif()
+    file(REMOVE ${WORK}/silent.fifo)
+    execute_process(COMMAND mkfifo ${WORK}/silent.fifo RESULT_VARIABLE code)
+    expect("mkfifo exit code" "${code}" "0")
+    execute_process(COMMAND ${PROGRAM} font render ${WORK}/silent.fifo --size 8
+                    TIMEOUT 60 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    file(REMOVE ${WORK}/silent.fifo)
+    expect("exit code" "${code}" "1")
+    expect("stdout" "${out}" "")
+    string(FIND "${err}" "rastercode: ${WORK}/silent.fifo: " at)
+    expect("where stderr names the FIFO in [${err}]" "${at}" "0")
 elseif(CASE STREQUAL "version")
     execute_process(COMMAND ${PROGRAM} --version
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
