@@ -3,7 +3,9 @@
 # Font benchmark: bench/fonts/run.sh [ROUNDS]  (20 rounds when not given)
 #
 # rastercode against the converters a user would pick instead, on the same work: the
-# printable ASCII set of DejaVu Sans Mono at 12 px, 1 bit a pixel, to a text file. Then a
+# printable ASCII set of DejaVu Sans Mono at 12 px, 1 bit a pixel, to a text file; DejaVu
+# Sans at 9 points at 141 dots an inch, the GFX converter's rendering, as a GFX header
+# beside otf2bdf on the same characters at the same size. Then a
 # whole Unicode bitmap font (GNU Unifont's Basic Multilingual Plane) through
 # 'rastercode font render | rastercode font encode' in one pipe; and the same Basic
 # Multilingual Plane from Unifont's OpenType file, rendered into 16 x 16 cells beside
@@ -56,9 +58,10 @@ fi
 rc=$OUT/build/rastercode/rastercode
 
 font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+sans=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 unifont=/usr/share/fonts/X11/misc/unifont.pcf.gz
 unifont_otf=/usr/share/fonts/opentype/unifont/unifont.otf
-for f in "$font" "$unifont" "$unifont_otf"; do
+for f in "$font" "$sans" "$unifont" "$unifont_otf"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 
@@ -80,6 +83,12 @@ cat >"$OUT/jobs.json" <<JSON
   {"name": "rastercode, sheet", "check": "U+007E",
    "argv": ["$rc", "font", "render", "$font", "--size", "12"],
    "bars": {"time": [["otf2bdf", 1.00], ["lv_font_conv", 0.05]], "rss": [["otf2bdf", 1.5]]}},
+  {"name": "otf2bdf, DejaVu Sans 9 pt", "check": "ENDFONT",
+   "argv": ["otf2bdf", "-p", "9", "-r", "141", "-l", "32_126", "$sans"]},
+  {"name": "rastercode, GFX DejaVu Sans 9 pt", "check": "GFXfont",
+   "argv": ["$rc", "font", "render", "$sans", "--size", "9pt", "--dpi", "141", "--chars", "0x20-0x7E",
+            "--format", "gfx", "--name", "DejaVuSans9pt7b"],
+   "bars": {"time": [["otf2bdf, DejaVu Sans 9 pt", 1.00]], "rss": [["otf2bdf, DejaVu Sans 9 pt", 1.5]]}},
   {"name": "Unifont BMP, render → encode pipe", "check": "FONT_COUNT",
    "argv": ["bash", "-c", "set -o pipefail; '$rc' font render '$unifont' --size 16 --chars 0x0-0xFFFF --skip-missing 2>/dev/null | '$rc' font encode --mode 0 --format c"]},
   {"name": "otf2bdf, Unifont OTF BMP", "check": "ENDFONT",
