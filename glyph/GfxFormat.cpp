@@ -25,7 +25,7 @@ public:
     bool proportional() const override { return true; }
     void checkName(std::string_view name) const override
     {
-        checkCName(name, { GfxUses, "<stdint.h>", {} });
+        checkCName(name, { GfxUses, "<stdint.h> and the GFX library's font types", {} });
     }
     // The header is a few kilobytes at most: written once to see that it can be.
     void check(const Font &font, const WriteSettings &settings) const override

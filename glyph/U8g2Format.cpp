@@ -46,7 +46,7 @@ public:
     }
     void checkName(std::string_view name) const override
     {
-        checkCName(name, { FontArrayUses, "<stdint.h>", {} });
+        checkCName(name, { FontArrayUses, "<stdint.h> and the library's font macros", {} });
     }
     // What the glyphs alone show; the encoder's own limits (a record that cannot be kept
     // under 255 bytes) are found by write(), which encodes the whole font before any of

@@ -759,6 +759,120 @@ TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
     }
 }
 
+// The font formats and layouts: what does not go together is a usage error found before
+// the font is opened (f.ttf does not exist).
+TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<std::string_view> args;
+        std::string message;
+    } cases[] = {
+        { "points for fixed cells",
+          { "font", "render", "f.ttf", "--size", "9pt" },
+          "--size 9pt: points are for --format gfx, u8g2 or u8x8; give the size in pixels" },
+        { "points that are no number",
+          { "font", "render", "f.ttf", "--size", "ninept", "--format", "gfx" },
+          "--size ninept: expected points such as 9pt or 10.5pt" },
+        { "a resolution without points",
+          { "font", "render", "f.ttf", "--size", "12", "--dpi", "96", "--format", "gfx" },
+          "--dpi sets the resolution of a size in points; give --size with a pt suffix, such "
+          "as 9pt" },
+        { "a cell for proportional glyphs",
+          { "font", "render", "f.ttf", "--size", "12", "--format", "u8g2", "--cell", "8x8" },
+          "--cell is for fixed cells; --format u8g2 keeps every glyph in its own box" },
+        { "a build mode beyond u8g2's",
+          { "font", "render", "f.ttf", "--size", "12", "--format", "u8g2", "--mode", "4" },
+          "--mode 4 is outside 0..3 for --format u8g2" },
+        { "a mode for a format without modes",
+          { "font", "render", "f.ttf", "--size", "12", "--format", "gfx", "--mode", "0" },
+          "--format gfx has no modes; leave out --mode" },
+        { "a layout and a mode",
+          { "font", "render", "f.ttf", "--size", "12", "--layout", "pages", "--mode", "0" },
+          "--mode, --symbol and --layout exclude each other: a font table, an HD44780 bank or "
+          "a table of bitmaps" },
+        { "an unknown layout",
+          { "font", "encode", "--layout", "columns" },
+          "--layout columns is unknown; use rows-msb, rows-lsb or pages" },
+        { "a layout in a font format",
+          { "font", "encode", "--layout", "pages", "--format", "gfx" },
+          "--format gfx does not take --layout; use c, arduino or python" },
+        { "a GFX name the header uses",
+          { "font", "encode", "--format", "gfx", "--name", "GFXfont" },
+          "--name 'GFXfont' is no C identifier: the header uses it already, from <stdint.h> and "
+          "the GFX library's font types" },
+        { "decode two ways",
+          { "font", "decode", "--mode", "0", "--format", "u8g2" },
+          "--mode, --layout and --format exclude each other: give the one that says what the "
+          "text is" },
+        { "decode a format that is not read",
+          { "font", "decode", "--format", "python" },
+          "--format python is not one to read; use gfx, u8g2 or u8x8, or --mode N for the "
+          "table formats" },
+        { "decode a cell of a font that states its sizes",
+          { "font", "decode", "--format", "gfx", "--cell", "8x8" },
+          "--format gfx states every glyph's size; leave out --cell" },
+        { "pick a font of a GFX header",
+          { "font", "decode", "--format", "gfx", "--name", "x" },
+          "--name picks a u8g2 or u8x8 font; give --format u8g2 or u8x8" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(result.readInput);
+    }
+}
+
+// Proportional glyphs: the characters a font lacks are summed up in one line as for fixed
+// cells, and a sheet with metrics goes to each font format and back.
+TEST(Command, ProportionalFontsGoThroughEveryFontFormat)
+{
+    const Result missing = run({ "font", "render", TinyFont, "--size", "8", "--chars",
+                                 "A,0x100-0x1FF", "--skip-missing", "--format", "gfx" });
+    EXPECT_EQ(missing.code, 0) << missing.err;
+    EXPECT_EQ(missing.err,
+              "rastercode: " + TinyFont
+                      + ": skipped 256 characters the font lacks: 'Ā' U+0100, 'ā' U+0101, 'Ă' "
+                        "U+0102, 'ă' U+0103, 'Ą' U+0104 and 251 more\n");
+    const Result beyond = run(
+            { "font", "render", TinyFont, "--size", "8", "--chars", "AЖ", "--format", "gfx" });
+    EXPECT_EQ(beyond.code, 1);
+    EXPECT_EQ(beyond.out, "");
+    EXPECT_NE(beyond.err.find("U+0416"), std::string::npos) << beyond.err;
+
+    const Result sheet = run({ "font", "render", TinyFont, "--size", "8", "--chars", "A",
+                               "--format", "u8g2", "--name", "tiny" });
+    ASSERT_EQ(sheet.code, 0) << sheet.err;
+    const Result decoded = run({ "font", "decode", "--format", "u8g2" }, sheet.out);
+    ASSERT_EQ(decoded.code, 0) << decoded.err;
+    EXPECT_TRUE(decoded.out.starts_with("--- 'A' U+0041 left=")) << decoded.out;
+    for (const char *format : { "gfx", "u8g2", "u8x8" }) {
+        SCOPED_TRACE(format);
+        // A u8g2 font has no line height; a GFX font needs one.
+        const std::string lineHeight = std::string(format) == "gfx" ? "line-height 9\n" : "";
+        const Result encoded = run({ "font", "encode", "--format", format, "--name", "tiny" },
+                                   lineHeight + decoded.out);
+        ASSERT_EQ(encoded.code, 0) << encoded.err;
+        const Result back = run({ "font", "decode", "--format", format }, encoded.out);
+        ASSERT_EQ(back.code, 0) << back.err;
+        EXPECT_NE(back.out.find("#"), std::string::npos) << back.out;
+    }
+
+    // A font whose header lies (runs of 9 bits) is refused with where, and nothing is
+    // written.
+    std::string broken = sheet.out;
+    const std::size_t literal = broken.find("= ", broken.find("U8G2_FONT_SECTION")) + 2;
+    broken.replace(literal, broken.find(';', literal) - literal, "\"\\1\\0\\11\"");
+    const Result refused = run({ "font", "decode", "--format", "u8g2" }, broken);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("byte"), std::string::npos) << refused.err;
+}
+
 TEST(Command, FontInfoDescribesAFontFromAFileOrStandardInput)
 {
     const std::string description = "family: Tiny\n"
