@@ -51,6 +51,9 @@ enum class BitmapFormat { C, Arduino, Python, Xbm };
 // "c", "arduino", "python" or "xbm"; nullopt for anything else.
 std::optional<BitmapFormat> bitmapFormatNamed(std::string_view name);
 
+// The names above, as messages list them.
+inline constexpr std::string_view BitmapFormatNames = "c, arduino, python or xbm";
+
 struct BitmapWriting
 {
     BitmapFormat format = BitmapFormat::C;
@@ -77,6 +80,10 @@ void checkBitmapWriting(const BitmapWriting &writing);
 //           are rows-lsb; another layout is refused (Setting::Layout).
 // Throws what checkBitmapWriting throws.
 std::string writeBitmap(const Picture &picture, const BitmapWriting &writing);
+
+// The text of the largest picture in any of these formats comes to about 13 MiB
+// ("0xFF, " a byte); a bitmap text beyond this bound is refused unread.
+inline constexpr std::size_t MaxBitmapTextBytes = std::size_t(64) << 20;
 
 struct BitmapReading
 {
