@@ -4,6 +4,7 @@
 
 #include "ImageInput.h"
 #include "InputError.h"
+#include "ScratchFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,7 +53,7 @@ public:
             }
     }
 
-    void save(const std::string &path) const { writeGreyPng(path, m_width, m_height, 8, m_pixels); }
+    void save(ScratchFile &file) const { writeGreyPng(file, m_width, m_height, 8, m_pixels); }
 
 private:
     int m_width;
@@ -63,7 +64,7 @@ private:
 
 } // namespace
 
-void writeBaselinePreview(const Font &font, const std::string &path,
+void writeBaselinePreview(const Font &font, ScratchFile &file,
                           const BaselinePreviewOptions &options)
 {
     if (font.glyphs.empty())
@@ -158,7 +159,21 @@ void writeBaselinePreview(const Font &font, const std::string &path,
             pen += m.advance;
         }
     }
-    canvas.save(path);
+    canvas.save(file);
+}
+
+void writeBaselinePreview(const Font &font, const std::string &path,
+                          const BaselinePreviewOptions &options)
+{
+    try {
+        ScratchFile file(path);
+        writeBaselinePreview(font, file, options);
+        file.commit();
+    } catch (const InputError &error) {
+        if (!error.place().file.empty())
+            throw;
+        throw InputError(error.message(), InputPlace { path, 0, 0, std::nullopt });
+    }
 }
 
 } // namespace rastercode

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Glyph.h"
+#include "ScratchFile.h"
 
 #include <string>
 
@@ -21,6 +22,10 @@ struct BaselinePreviewOptions
 // the baseline with their width as advance. Throws InputError when the file cannot be
 // written or there is no glyph.
 void writeBaselinePreview(const Font &font, const std::string &path,
+                          const BaselinePreviewOptions &options = {});
+// The same into a file written aside, which the caller commits; the messages do not name
+// the file.
+void writeBaselinePreview(const Font &font, ScratchFile &file,
                           const BaselinePreviewOptions &options = {});
 
 } // namespace rastercode

@@ -712,14 +712,35 @@ std::optional<BitmapFormat> bitmapFormatNamed(std::string_view name)
     return std::nullopt;
 }
 
+void checkBitmapWriting(const BitmapWriting &writing)
+{
+    static constexpr std::string_view HeaderMacros[] = { "_H", "_WIDTH", "_HEIGHT", "_BYTES" };
+    switch (writing.format) {
+    case BitmapFormat::C:
+        checkCName(writing.name, { {}, "<stdint.h>", HeaderMacros });
+        break;
+    case BitmapFormat::Arduino:
+        checkCName(writing.name,
+                   { pgmspaceNames(), "<stdint.h> and <avr/pgmspace.h>", HeaderMacros });
+        break;
+    case BitmapFormat::Python:
+        checkPythonName(writing.name);
+        break;
+    case BitmapFormat::Xbm:
+        checkCName(writing.name, { {}, "<stdint.h>", {} });
+        if (writing.layout != BitmapLayout::RowsLsb)
+            throw InputError::about(Setting::Layout,
+                                    "XBM rows are rows-lsb, the leftmost pixel in bit 0; ",
+                                    " " + std::string(bitmapLayoutName(writing.layout))
+                                            + " would write a file that no XBM reader shows "
+                                              "right");
+        break;
+    }
+}
+
 std::string writeBitmap(const Picture &picture, const BitmapWriting &writing)
 {
-    checkCName(writing.name, { {}, "<stdint.h>", {} });
-    if (writing.format == BitmapFormat::Xbm && writing.layout != BitmapLayout::RowsLsb)
-        throw InputError::about(Setting::Layout,
-                                "XBM rows are rows-lsb, the leftmost pixel in bit 0; ",
-                                " " + std::string(bitmapLayoutName(writing.layout))
-                                        + " would write a file that no XBM reader shows right");
+    checkBitmapWriting(writing);
     const std::vector<std::uint8_t> bytes = packBitmap(picture, writing.layout);
     switch (writing.format) {
     case BitmapFormat::C:

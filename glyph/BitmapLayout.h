@@ -51,12 +51,23 @@ enum class BitmapFormat { C, Arduino, Python, Xbm };
 // "c", "arduino", "python" or "xbm"; nullopt for anything else.
 std::optional<BitmapFormat> bitmapFormatNamed(std::string_view name);
 
+// The names above, as messages list them.
+inline constexpr std::string_view BitmapFormatNames = "c, arduino, python or xbm";
+
 struct BitmapWriting
 {
     BitmapFormat format = BitmapFormat::C;
     BitmapLayout layout = BitmapLayout::RowsMsb;
-    std::string name = "picture"; // a valid C identifier (checkCName)
+    std::string name = "picture"; // a name of the format's language (checkBitmapWriting)
 };
+
+// Throws InputError (Setting::Name) unless the name is one the format's language takes
+// where the text puts it: for c and arduino a C identifier that clashes with nothing the
+// header uses or defines (NAME_H, NAME_WIDTH, NAME_HEIGHT, NAME_BYTES; <avr/pgmspace.h>'s
+// names for arduino), for python a Python name that is no keyword, for xbm a C identifier; and
+// InputError (Setting::Layout) for xbm in a layout other than rows-lsb. writeBitmap checks
+// the same; a caller can check before it reads a picture.
+void checkBitmapWriting(const BitmapWriting &writing);
 
 // The picture's bytes as text, 12 a line:
 //  c:       a header with an include guard, <stdint.h>, NAME_WIDTH, NAME_HEIGHT and
@@ -67,7 +78,12 @@ struct BitmapWriting
 //  xbm:     "#define name_width", "#define name_height" and "static unsigned char
 //           name_bits[]" with lower-case hex, as X11 and image tools write it. XBM rows
 //           are rows-lsb; another layout is refused (Setting::Layout).
+// Throws what checkBitmapWriting throws.
 std::string writeBitmap(const Picture &picture, const BitmapWriting &writing);
+
+// The text of the largest picture in any of these formats comes to about 13 MiB
+// ("0xFF, " a byte); a bitmap text beyond this bound is refused unread.
+inline constexpr std::size_t MaxBitmapTextBytes = std::size_t(64) << 20;
 
 struct BitmapReading
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace rastercode;
@@ -115,6 +116,63 @@ TEST(BitmapLayout, NamesTheLayoutsAndFormats)
     EXPECT_EQ(bitmapFormatNamed("xbm"), BitmapFormat::Xbm);
     EXPECT_EQ(bitmapFormatNamed("arduino"), BitmapFormat::Arduino);
     EXPECT_EQ(bitmapFormatNamed("gfx"), std::nullopt);
+}
+
+// Each format holds the name to the language its text is read in, and to what the text
+// defines around it: a header that compiles, a module that runs.
+TEST(BitmapLayout, ChecksTheNameForTheFormatsLanguage)
+{
+    const struct
+    {
+        BitmapFormat format;
+        const char *name;
+        bool accepted;
+    } cases[] = {
+        { BitmapFormat::C, "logo", true },
+        { BitmapFormat::C, "int8", false }, // INT8_WIDTH is <stdint.h>'s
+        { BitmapFormat::C, "PROGMEM", true },
+        { BitmapFormat::C, "def", true },
+        { BitmapFormat::Arduino, "PROGMEM", false },
+        { BitmapFormat::Arduino, "memcpy_P", false },
+        { BitmapFormat::Python, "def", false },
+        { BitmapFormat::Python, "None", false },
+        { BitmapFormat::Python, "int", true },
+        { BitmapFormat::Xbm, "int", false },
+        { BitmapFormat::Xbm, "my-logo", false },
+    };
+    const Picture picture = readPicture(Diagonal);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BitmapWriting writing { c.format,
+                                      c.format == BitmapFormat::Xbm ? BitmapLayout::RowsLsb
+                                                                    : BitmapLayout::Pages,
+                                      c.name };
+        if (c.accepted) {
+            EXPECT_NO_THROW(checkBitmapWriting(writing));
+            EXPECT_NE(writeBitmap(picture, writing).find(c.name), std::string::npos);
+            continue;
+        }
+        for (const auto &attempt :
+             { std::function<void()>([&] { checkBitmapWriting(writing); }),
+               std::function<void()>([&] { writeBitmap(picture, writing); }) }) {
+            try {
+                attempt();
+                ADD_FAILURE() << "accepted";
+            } catch (const InputError &error) {
+                EXPECT_EQ(error.setting(), Setting::Name);
+                EXPECT_EQ(error.fault(), Fault::Setting);
+            }
+        }
+    }
+    // XBM rows are rows-lsb, whatever the name.
+    for (const BitmapLayout layout : { BitmapLayout::RowsMsb, BitmapLayout::Pages }) {
+        try {
+            checkBitmapWriting({ BitmapFormat::Xbm, layout, "logo" });
+            ADD_FAILURE() << bitmapLayoutName(layout) << " accepted for XBM";
+        } catch (const InputError &error) {
+            EXPECT_EQ(error.setting(), Setting::Layout);
+        }
+    }
 }
 
 TEST(BitmapLayout, WritesXbmAsX11Does)

@@ -19,56 +19,6 @@ namespace {
 constexpr std::string_view MacroSuffixes[]
         = { "_H", "_WIDTH", "_HEIGHT", "_MODE", "_BYTES", "_COUNT", "_FIRST" };
 
-// What <avr/pgmspace.h> declares that a table could clash with.
-constexpr std::string_view PgmspaceNames[] = {
-    "PROGMEM",
-    "PGM_P",
-    "PGM_VOID_P",
-    "PSTR",
-    "pgm_read_byte",
-    "pgm_read_word",
-    "pgm_read_dword",
-    "pgm_read_float",
-    "pgm_read_ptr",
-    "pgm_read_byte_near",
-    "pgm_read_word_near",
-    "pgm_read_dword_near",
-    "pgm_read_float_near",
-    "pgm_read_ptr_near",
-    "pgm_read_byte_far",
-    "pgm_read_word_far",
-    "pgm_read_dword_far",
-    "pgm_read_float_far",
-    "pgm_read_ptr_far",
-    "memchr_P",
-    "memcmp_P",
-    "memcpy_P",
-    "memmem_P",
-    "memrchr_P",
-    "strcat_P",
-    "strchr_P",
-    "strcmp_P",
-    "strcpy_P",
-    "strcasecmp_P",
-    "strcspn_P",
-    "strlen_P",
-    "strncat_P",
-    "strncmp_P",
-    "strncasecmp_P",
-    "strncpy_P",
-    "strnlen_P",
-    "strpbrk_P",
-    "strrchr_P",
-    "strsep_P",
-    "strspn_P",
-    "strstr_P",
-    "strtok_P",
-    "size_t",
-    "ptrdiff_t",
-    "NULL",
-    "offsetof",
-};
-
 bool gapless(const Font &font)
 {
     const GlyphList &glyphs = font.glyphs;
@@ -108,7 +58,7 @@ public:
     void checkName(std::string_view name) const override
     {
         if (m_arduino)
-            checkCName(name, { PgmspaceNames, "<stdint.h> and <avr/pgmspace.h>", MacroSuffixes });
+            checkCName(name, { pgmspaceNames(), "<stdint.h> and <avr/pgmspace.h>", MacroSuffixes });
         else
             checkCName(name, { {}, "<stdint.h>", MacroSuffixes });
     }

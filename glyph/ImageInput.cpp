@@ -2,6 +2,7 @@
 #include "ImageInput.h"
 
 #include "InputError.h"
+#include "ScratchFile.h"
 #include "SourceText.h"
 
 #include <png.h>
@@ -739,7 +740,6 @@ Picture readImage(ByteSource &source, const ImageReading &reading, std::size_t l
                                 " " + std::to_string(reading.threshold) + " is outside "
                                         + std::to_string(MinThreshold) + ".."
                                         + std::to_string(MaxThreshold));
-    // The first bytes tell the format.
     // The first bytes tell the format; a PNG's first 24 bytes its size, which its IHDR
     // chunk, always the first, holds.
     std::string head;
@@ -771,18 +771,29 @@ Picture readImage(std::string_view bytes, const ImageReading &reading)
 void writeGreyPng(const std::string &path, int width, int height, int bitDepth,
                   const std::vector<std::uint8_t> &rows)
 {
+    const auto fail = [&](const std::string &message) {
+        return InputError(message, InputPlace { path, 0, 0, std::nullopt });
+    };
     if (width < 1 || height < 1)
-        throw InputError(path + ": a picture without pixels cannot be a PNG");
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw InputError(path + ": cannot write it: " + std::strerror(errno));
+        throw fail("a picture without pixels cannot be a PNG");
+    try {
+        // Written aside and put in place whole: a write that fails leaves no half picture.
+        ScratchFile file(path);
+        writeGreyPng(file, width, height, bitDepth, rows);
+        file.commit();
+    } catch (const InputError &error) {
+        throw fail(error.message());
+    }
+}
+
+void writeGreyPng(ScratchFile &file, int width, int height, int bitDepth,
+                  const std::vector<std::uint8_t> &rows)
+{
+    if (width < 1 || height < 1)
+        throw InputError("a picture without pixels cannot be a PNG");
     PngWriteState state;
-    const bool written = writePng(file, width, height, bitDepth, rows, state);
-    const bool closed = std::fclose(file) == 0;
-    if (!written)
-        throw InputError(path + ": cannot write the picture: " + state.message);
-    if (!closed)
-        throw InputError(path + ": cannot write it: " + std::strerror(errno));
+    if (!writePng(file.stream(), width, height, bitDepth, rows, state))
+        throw InputError(std::string("cannot write the picture: ") + state.message);
 }
 
 void writePicturePng(const Picture &picture, const std::string &path)

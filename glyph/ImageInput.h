@@ -3,6 +3,7 @@
 
 #include "BoundedInput.h"
 #include "Picture.h"
+#include "ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,13 +58,18 @@ Picture readImage(ByteSource &source, const ImageReading &reading = {},
 Picture readImage(std::string_view bytes, const ImageReading &reading = {});
 
 // Writes the picture as a 1-bit greyscale PNG to `path`: a set pixel black, a clear one
-// white. Throws InputError when the file cannot be written.
+// white. Throws InputError, placed in the file, when it cannot be written.
 void writePicturePng(const Picture &picture, const std::string &path);
 
 // Writes a greyscale PNG of 1- or 8-bit samples (0 black), `rows` holding the rows from
-// the top, each (width * bitDepth + 7) / 8 bytes. Throws InputError when the file cannot
-// be written or the picture has no pixel.
+// the top, each (width * bitDepth + 7) / 8 bytes. The picture is written aside and put at
+// `path` only once it is whole (ScratchFile), so a write that fails leaves `path` as it was.
+// Throws InputError, placed in the file, when it cannot be written or has no pixel.
 void writeGreyPng(const std::string &path, int width, int height, int bitDepth,
+                  const std::vector<std::uint8_t> &rows);
+// The same into a file written aside and still open, which the caller commits; the
+// messages do not name the file.
+void writeGreyPng(ScratchFile &file, int width, int height, int bitDepth,
                   const std::vector<std::uint8_t> &rows);
 
 // The picture as a raw PBM (P4): rows padded to a byte, the leftmost pixel in bit 7.

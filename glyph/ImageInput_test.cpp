@@ -436,4 +436,29 @@ TEST(ImageInput, WrittenPngAndPbmReadBack)
     EXPECT_THROW(writePicturePng(patterned(2, 2), "/nonexistent-folder/x.png"), InputError);
 }
 
+// A picture that cannot be put in place leaves neither a half file nor its scratch file,
+// and the message names the file once.
+TEST(ImageInput, APngThatCannotBeWrittenLeavesNoFile)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path()
+            / ("rastercode-png-"
+               + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "taken.png"); // a folder where the file would go
+    const std::string path = (dir / "taken.png").string();
+    try {
+        writePicturePng(patterned(9, 9), path);
+        ADD_FAILURE() << "no error";
+    } catch (const InputError &error) {
+        EXPECT_EQ(error.place().file, path);
+        EXPECT_EQ(error.message().find(path), std::string::npos) << error.message();
+    }
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "taken.png" });
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "taken.png"));
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

@@ -145,6 +145,56 @@ constexpr std::string_view StdintStems[] = {
 };
 constexpr std::string_view StdintMacroSuffixes[] = { "_MAX", "_MIN", "_WIDTH", "_C" };
 
+// What <avr/pgmspace.h> declares that a table could clash with.
+constexpr std::string_view PgmspaceNames[] = {
+    "PROGMEM",
+    "PGM_P",
+    "PGM_VOID_P",
+    "PSTR",
+    "pgm_read_byte",
+    "pgm_read_word",
+    "pgm_read_dword",
+    "pgm_read_float",
+    "pgm_read_ptr",
+    "pgm_read_byte_near",
+    "pgm_read_word_near",
+    "pgm_read_dword_near",
+    "pgm_read_float_near",
+    "pgm_read_ptr_near",
+    "pgm_read_byte_far",
+    "pgm_read_word_far",
+    "pgm_read_dword_far",
+    "pgm_read_float_far",
+    "pgm_read_ptr_far",
+    "memchr_P",
+    "memcmp_P",
+    "memcpy_P",
+    "memmem_P",
+    "memrchr_P",
+    "strcat_P",
+    "strchr_P",
+    "strcmp_P",
+    "strcpy_P",
+    "strcasecmp_P",
+    "strcspn_P",
+    "strlen_P",
+    "strncat_P",
+    "strncmp_P",
+    "strncasecmp_P",
+    "strncpy_P",
+    "strnlen_P",
+    "strpbrk_P",
+    "strrchr_P",
+    "strsep_P",
+    "strspn_P",
+    "strstr_P",
+    "strtok_P",
+    "size_t",
+    "ptrdiff_t",
+    "NULL",
+    "offsetof",
+};
+
 constexpr std::string_view PythonKeywords[] = {
     "False", "None",     "True",  "and",    "as",   "assert", "async",  "await",    "break",
     "class", "continue", "def",   "del",    "elif", "else",   "except", "finally",  "for",
@@ -197,6 +247,11 @@ void checkIdentifier(std::string_view name, std::string_view language)
 }
 
 } // namespace
+
+std::span<const std::string_view> pgmspaceNames()
+{
+    return PgmspaceNames;
+}
 
 std::string upperName(std::string_view name)
 {

@@ -7,6 +7,9 @@
 
 namespace rastercode {
 
+// What <avr/pgmspace.h> declares that a table in an Arduino header could clash with.
+std::span<const std::string_view> pgmspaceNames();
+
 // The name in capitals (ASCII letters), as the macros made from it are written.
 std::string upperName(std::string_view name);
 

@@ -3,6 +3,7 @@
 
 #include "BaselinePreview.h"
 #include "InputError.h"
+#include "ScratchFile.h"
 #include "Unicode.h"
 
 #include <HexDigits.h>
@@ -11,13 +12,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -267,24 +264,6 @@ bool writeImage(std::FILE *file, const Layout &layout, const GlyphList &glyphs,
     return true;
 }
 
-// A file name in the folder of `path` that no file has yet, made by creating the file.
-std::FILE *createScratch(const std::string &path, std::string &scratch)
-{
-    std::random_device random;
-    for (int attempt = 0;; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
-        scratch = path + suffix;
-        // "x": fail rather than open a file that is there (C11, and every platform's C
-        // library we build on).
-        errno = 0;
-        if (std::FILE *file = std::fopen(scratch.c_str(), "wbx"))
-            return file;
-        if (errno != EEXIST || attempt == 20)
-            return nullptr;
-    }
-}
-
 } // namespace
 
 PendingPreview::PendingPreview(const GlyphList &glyphs, std::string path) : m_path(std::move(path))
@@ -295,22 +274,12 @@ PendingPreview::PendingPreview(const GlyphList &glyphs, std::string path) : m_pa
     std::vector<std::uint8_t> band(static_cast<std::size_t>(layout.width)
                                    * (layout.rowHeight + Margin));
 
-    std::FILE *file = createScratch(m_path, m_scratch);
-    if (!file) {
-        const int error = errno;
-        m_scratch.clear();
-        throw InputError(std::string("cannot write it: ") + std::strerror(error));
-    }
+    ScratchFile file(m_path);
     PngFailure failure;
-    const bool written = writeImage(file, layout, glyphs, band, failure);
-    const bool closed = std::fclose(file) == 0;
-    const int closeError = errno;
-    if (!written || !closed) {
-        discard();
-        if (!written)
-            throw InputError(std::string("cannot write the picture: ") + failure.message);
-        throw InputError(std::string("cannot write it: ") + std::strerror(closeError));
-    }
+    if (!writeImage(file.stream(), layout, glyphs, band, failure))
+        throw InputError(std::string("cannot write the picture: ") + failure.message);
+    file.close();
+    m_file = std::move(file);
 }
 
 PendingPreview::PendingPreview(const Font &font, std::string path)
@@ -323,60 +292,23 @@ PendingPreview::PendingPreview(const Font &font, std::string path)
         return;
     }
     m_path = std::move(path);
-    std::FILE *file = createScratch(m_path, m_scratch);
-    if (!file) {
-        const int error = errno;
-        m_scratch.clear();
-        throw InputError(std::string("cannot write it: ") + std::strerror(error));
-    }
-    std::fclose(file);
-    try {
-        writeBaselinePreview(font, m_scratch);
-    } catch (...) {
-        discard();
-        throw;
-    }
-}
-
-PendingPreview::PendingPreview(PendingPreview &&other) noexcept
-    : m_path(std::move(other.m_path)), m_scratch(std::exchange(other.m_scratch, {}))
-{
-}
-
-PendingPreview &PendingPreview::operator=(PendingPreview &&other) noexcept
-{
-    if (this != &other) {
-        discard();
-        m_path = std::move(other.m_path);
-        m_scratch = std::exchange(other.m_scratch, {});
-    }
-    return *this;
-}
-
-PendingPreview::~PendingPreview()
-{
-    discard();
+    ScratchFile file(m_path);
+    writeBaselinePreview(font, file);
+    file.close();
+    m_file = std::move(file);
 }
 
 void PendingPreview::commit()
 {
-    if (m_scratch.empty())
+    if (!m_file)
         throw std::logic_error("the preview was committed or discarded already");
-    std::error_code error;
-    std::filesystem::rename(m_scratch, m_path, error);
-    if (error) {
-        discard();
-        throw InputError("cannot write it: " + error.message());
-    }
-    m_scratch.clear();
+    m_file->commit();
+    m_file.reset();
 }
 
 void PendingPreview::discard() noexcept
 {
-    if (!m_scratch.empty()) {
-        std::remove(m_scratch.c_str());
-        m_scratch.clear();
-    }
+    m_file.reset();
 }
 
 void writePngPreview(const GlyphList &glyphs, const std::string &path)

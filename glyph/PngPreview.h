@@ -2,6 +2,9 @@
 #pragma once
 
 #include "Glyph.h"
+#include "ScratchFile.h"
+
+#include <optional>
 
 #include <string>
 
@@ -32,11 +35,6 @@ public:
     // display shows it, on its baselines with its advances (writeBaselinePreview); one of
     // fixed cells as above.
     PendingPreview(const Font &font, std::string path);
-    PendingPreview(PendingPreview &&other) noexcept;
-    PendingPreview &operator=(PendingPreview &&other) noexcept;
-    PendingPreview(const PendingPreview &) = delete;
-    PendingPreview &operator=(const PendingPreview &) = delete;
-    ~PendingPreview();
 
     // Puts the picture at `path`, replacing a file there. Throws InputError when it cannot
     // (the scratch file is removed then), std::logic_error when committed or discarded
@@ -49,7 +47,7 @@ public:
 
 private:
     std::string m_path;
-    std::string m_scratch; // empty once committed or discarded
+    std::optional<ScratchFile> m_file; // empty once committed or discarded
 };
 
 // Writes the preview to `path` at once: PendingPreview(glyphs, path).commit().

@@ -19,7 +19,8 @@ constexpr std::string_view MainHelp = R"(Usage: rastercode COMMAND [OPTIONS] [FI
 
 Turns a picture of up to 16x16 pixels into the C array text that Rasterim
 writes, or a 5x8 HD44780 character into Pixlet's, and reads either array back
-into the picture; does the same for whole fonts as glyph sheets and C headers.
+into the picture; does the same for whole fonts as glyph sheets and C headers,
+and for pictures of any size as the bitmaps that graphics libraries draw.
 
 Commands:
   encode --mode N [FILE]           picture to Rasterim's array text
@@ -39,6 +40,9 @@ Commands:
                                    characters of a font file to a sheet, table
                                    or font
   font info FONT                   what a font file holds: format, sizes, blocks
+  image encode [OPTIONS] [PICTURE] picture of up to 4096x4096 (PNG, PNM, ASCII
+                                   art) to a C, Arduino, Python or XBM bitmap
+  image decode [OPTIONS] [FILE]    such a bitmap back to ASCII art, PBM or PNG
 
   rastercode COMMAND --help        more about one command
 
@@ -109,6 +113,28 @@ Options:
   -h, --help   show this help
 )";
 
+constexpr std::string_view ImageHelp
+        = R"(Usage: rastercode image encode [--layout L] [--format F] [--name NAME]
+           [--threshold N] [--invert] [--dither D] [PICTURE]
+       rastercode image decode [--layout L] [--size WxH] [--pbm | --png OUT]
+           [FILE]
+
+Pictures of up to 4096x4096 pixels as the bytes that graphics libraries draw:
+rows of bytes with the leftmost pixel in bit 7 or in bit 0 (drawBitmap,
+drawXBitmap, XBM), or pages of 8 rows, a byte per column (the SSD1306's
+buffer); in a C or Arduino header, a Python module or an XBM file, and back.
+
+Commands:
+  encode       PNG, PBM, PGM, PPM or ASCII art to the bytes in a layout and
+               format
+  decode       those bytes, an XBM file or a bare byte list back to the picture
+
+  rastercode image COMMAND --help   more about one command
+
+Options:
+  -h, --help   show this help
+)";
+
 // Every subcommand of the command line, one line each, in the order the help lists them.
 std::vector<std::unique_ptr<Subcommand>> makeSubcommands()
 {
@@ -121,6 +147,8 @@ std::vector<std::unique_ptr<Subcommand>> makeSubcommands()
     all.push_back(fontDecodeCommand());
     all.push_back(fontRenderCommand());
     all.push_back(fontInfoCommand());
+    all.push_back(imageEncodeCommand());
+    all.push_back(imageDecodeCommand());
     return all;
 }
 
@@ -382,7 +410,7 @@ std::vector<std::unique_ptr<Subcommand>> subcommands()
 
 std::vector<SubcommandGroup> subcommandGroups()
 {
-    return { { "symbol", SymbolHelp }, { "font", FontHelp } };
+    return { { "symbol", SymbolHelp }, { "font", FontHelp }, { "image", ImageHelp } };
 }
 
 std::string_view mainHelp()

@@ -125,11 +125,11 @@ NumberText wholeNumber(std::string_view option, std::string_view value)
     return { negative ? -number : number, std::string(value) };
 }
 
-std::pair<int, int> cellSize(std::string_view text)
+std::pair<int, int> sizeOption(std::string_view option, std::string_view text, int max)
 {
     const std::size_t x = text.find_first_of("xX");
     const auto refuse = [&](const std::string &why) {
-        return UsageError("--cell " + std::string(text) + ": " + why);
+        return UsageError("--" + std::string(option) + " " + std::string(text) + ": " + why);
     };
     if (x == std::string_view::npos)
         throw refuse("expected the width, 'x' and the height, such as 5x7");
@@ -140,13 +140,18 @@ std::pair<int, int> cellSize(std::string_view text)
         const auto [what, digits] = parts[i];
         if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
             throw refuse("expected the width, 'x' and the height, such as 5x7");
-        const std::int64_t value = wholeNumber("cell", digits).value;
-        if (value < 1 || value > PackingMaxSize)
+        const std::int64_t value = wholeNumber(option, digits).value;
+        if (value < 1 || value > max)
             throw refuse("the " + std::string(what) + " " + std::string(digits) + " is outside 1.."
-                         + std::to_string(PackingMaxSize));
+                         + std::to_string(max));
         values[i] = int(value);
     }
     return { values[0], values[1] };
+}
+
+std::pair<int, int> cellSize(std::string_view text)
+{
+    return sizeOption("cell", text, PackingMaxSize);
 }
 
 std::vector<std::string> usageLines(std::string_view help)

@@ -127,6 +127,10 @@ private:
 // A whole number, or a UsageError naming the option.
 NumberText wholeNumber(std::string_view option, std::string_view text);
 
+// A size "WxH" given to --`option`, each 1..`max`; a UsageError naming the option
+// otherwise.
+std::pair<int, int> sizeOption(std::string_view option, std::string_view text, int max);
+
 // A cell size "WxH", each 1..16; a UsageError naming --cell otherwise.
 std::pair<int, int> cellSize(std::string_view text);
 

@@ -2,6 +2,8 @@
 #include "Command.h"
 
 #include "GlyphFormat.h"
+#include "ImageInput.h"
+#include "Picture.h"
 
 #include <MassText.h>
 
@@ -516,6 +518,9 @@ TEST(Command, HelpOnEveryLevel)
         { { "font", "decode", "-h" },
           "Usage: rastercode font decode [--mode N | --layout L | --format F]\n" },
         { { "font", "render", "--help" }, "Usage: rastercode font render FONT --size SIZE" },
+        { { "image", "--help" }, "Usage: rastercode image encode [--layout L] [--format F]" },
+        { { "image", "decode", "-h" },
+          "Usage: rastercode image decode [--layout L] [--size WxH] [--pbm | --png OUT]\n" },
     };
     for (const auto &[args, firstLine] : cases) {
         SCOPED_TRACE(std::string(firstLine));
@@ -1010,6 +1015,308 @@ TEST(Command, APreviewStaysAwayWhenTheResultCannotBeWritten)
     std::filesystem::remove_all(dir);
 }
 
+// ---- image encode and image decode ----
+
+// A picture whose frame, diagonal and dots show any mix-up of bits, bytes, rows or pages.
+Picture imagePattern(int width, int height)
+{
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y,
+                             x == 0 || y == 0 || x == width - 1 || y == height - 1 || x == y
+                                     || (x * 7 + y * 3) % 11 == 0);
+    return picture;
+}
+
+// The picture as a PNG file's bytes.
+std::string pngOf(const Picture &picture)
+{
+    const std::filesystem::path path
+            = std::filesystem::path(testing::TempDir()) / "rastercode_image_test.png";
+    writePicturePng(picture, path.string());
+    const std::string bytes = fileText(path.string());
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+std::uint32_t crc32(std::string_view bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The PNG with another size in its header, whose checksum is made right again: only the
+// size lies.
+std::string withPngSize(std::string png, std::uint32_t width, std::uint32_t height)
+{
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + std::size_t(i)] = char((value >> (24 - 8 * i)) & 0xFF);
+    };
+    // IHDR: its type at 12, the width at 16, the height at 20, the checksum at 29.
+    put(16, width);
+    put(20, height);
+    put(29, crc32(std::string_view(png).substr(12, 17)));
+    return png;
+}
+
+TEST(Command, ImageCommandsRefuseBadSettingsBeforeReadingTheInput)
+{
+    const std::string png = pngOf(imagePattern(37, 23));
+    const CommandCase cases[] = {
+        { "an unknown layout",
+          { "image", "encode", "--layout", "columns" },
+          png,
+          2,
+          "",
+          usageError("image encode",
+                     "--layout columns is unknown; use rows-msb, rows-lsb or pages") },
+        { "XBM in pages",
+          { "image", "encode", "--format", "xbm", "--layout", "pages" },
+          png,
+          2,
+          "",
+          usageError("image encode",
+                     "XBM rows are rows-lsb, the leftmost pixel in bit 0; --layout pages would "
+                     "write a file that no XBM reader shows right") },
+        { "an unknown format",
+          { "image", "encode", "--format", "bmp" },
+          png,
+          2,
+          "",
+          usageError("image encode", "--format bmp is unknown; use c, arduino, python or xbm") },
+        { "threshold 257",
+          { "image", "encode", "--threshold", "257" },
+          png,
+          2,
+          "",
+          usageError("image encode", "--threshold 257 is outside 0..256") },
+        { "threshold -1",
+          { "image", "encode", "--threshold=-1" },
+          png,
+          2,
+          "",
+          usageError("image encode", "--threshold -1 is outside 0..256") },
+        { "a threshold that is no number",
+          { "image", "encode", "--threshold", "50%" },
+          png,
+          2,
+          "",
+          usageError("image encode", "--threshold expects a whole number, got '50%'") },
+        { "an unknown dither",
+          { "image", "encode", "--dither", "random" },
+          png,
+          2,
+          "",
+          usageError("image encode",
+                     "--dither random is unknown; use none, floyd-steinberg, atkinson or "
+                     "ordered") },
+        { "a name that is no identifier",
+          { "image", "encode", "--name", "my-logo" },
+          png,
+          2,
+          "",
+          usageError("image encode",
+                     "--name 'my-logo' is no C identifier: use only letters A to Z and a to z, "
+                     "digits and '_'") },
+        { "a name whose macro clashes with <stdint.h>",
+          { "image", "encode", "--name", "int8" },
+          png,
+          2,
+          "",
+          usageError("image encode",
+                     "--name 'int8' is no C identifier: its macro INT8_WIDTH would clash with "
+                     "one of <stdint.h>") },
+        { "a name the Arduino header uses",
+          { "image", "encode", "--format", "arduino", "--name", "PROGMEM" },
+          png,
+          2,
+          "",
+          usageError("image encode",
+                     "--name 'PROGMEM' is no C identifier: the header uses it already, from "
+                     "<stdint.h> and <avr/pgmspace.h>") },
+        { "a Python keyword",
+          { "image", "encode", "--format", "python", "--name", "None" },
+          png,
+          2,
+          "",
+          usageError("image encode",
+                     "--name 'None' is no Python name: it is a keyword of Python") },
+        { "a layout given twice",
+          { "image", "encode", "--layout", "pages", "--layout", "pages" },
+          png,
+          2,
+          "",
+          usageError("image encode", "--layout is given more than once; give it once") },
+        { "--pbm and --png",
+          { "image", "decode", "--pbm", "--png", "x.png" },
+          "",
+          2,
+          "",
+          usageError("image decode",
+                     "--pbm and --png exclude each other: the picture goes to standard output "
+                     "or to a PNG file") },
+        { "an empty --png",
+          { "image", "decode", "--png", "" },
+          "",
+          2,
+          "",
+          usageError("image decode",
+                     "the --png argument is empty (''); give a file name for the picture") },
+        { "a size of no width",
+          { "image", "decode", "--size", "0x8" },
+          "",
+          2,
+          "",
+          usageError("image decode", "--size 0x8: the width 0 is outside 1..4096") },
+        { "a size beyond 4096",
+          { "image", "decode", "--size", "8x4097" },
+          "",
+          2,
+          "",
+          usageError("image decode", "--size 8x4097: the height 4097 is outside 1..4096") },
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(result.readInput);
+    }
+}
+
+TEST(Command, ImageCommandsRefuseBadInputAndWriteNothing)
+{
+    const std::string png = pngOf(imagePattern(37, 23));
+    const std::string xbm = "#define x_width 6\n#define x_height 2\n"
+                            "static unsigned char x_bits[] = {\n   0x05, 0x32 };\n";
+    const std::string pagesHeader = run({ "image", "encode", "--layout", "pages" }, "#.\n.#\n").out;
+    const std::string prefix = "rastercode: standard input: ";
+    const CommandCase cases[] = {
+        { "a PNG cut short",
+          { "image", "encode" },
+          png.substr(0, png.size() / 2),
+          1,
+          "",
+          prefix + "the PNG is cut short: its data ends early\n" },
+        { "a PNG whose header gives more rows than its data holds",
+          { "image", "encode" },
+          withPngSize(png, 4000, 4000),
+          1,
+          "",
+          prefix + "the PNG cannot be read: Not enough image data\n" },
+        { "a PNG beyond 4096",
+          { "image", "encode" },
+          withPngSize(png, 4097, 1),
+          1,
+          "",
+          prefix + "the PNG is 4097x1 pixels; pictures are 1x1 to 4096x4096\n" },
+        { "a PBM beyond 4096",
+          { "image", "encode", "--format", "xbm" },
+          "P4\n1 4097\n",
+          1,
+          "",
+          prefix + "the PBM height 4097 is outside 1..4096\n" },
+        { "an XBM with too few bytes",
+          { "image", "decode" },
+          xbm.substr(0, xbm.find(", 0x32")) + " };\n",
+          1,
+          "",
+          prefix
+                  + "line 4, column 9: the bytes end after 1, but a 6x2 picture in layout "
+                    "rows-lsb takes 2\n" },
+        { "a size that disagrees with the XBM's",
+          { "image", "decode", "--size", "6x3" },
+          xbm,
+          1,
+          "",
+          prefix + "line 2, column 18: x_height is 2, but --size gives 3\n" },
+        { "a layout that disagrees with the header's",
+          { "image", "decode", "--layout", "rows-msb" },
+          pagesHeader,
+          1,
+          "",
+          prefix + "the text says layout pages, but --layout is rows-msb\n" },
+        { "a bare list without its size",
+          { "image", "decode", "--layout", "pages" },
+          "{ 0x3C, 0x42 }",
+          2,
+          "",
+          usageError("image decode",
+                     "the text gives no size (no _width and _height macros); give --size WxH") },
+        { "a bare list without its layout",
+          { "image", "decode", "--size", "2x8" },
+          "{ 0x3C, 0x42 }",
+          2,
+          "",
+          usageError("image decode",
+                     "the text names no layout (one of rows-msb, rows-lsb or pages); give "
+                     "--layout") },
+    };
+    expectRuns(cases);
+}
+
+// Every layout in every format that can hold it, at a size whose rows end mid-byte and
+// whose last page is cut short: what encode writes, decode reads back to the picture.
+TEST(Command, ImagesComeBackThroughEveryLayoutAndFormat)
+{
+    const Picture picture = imagePattern(37, 23);
+    const std::string png = pngOf(picture);
+    for (const std::string_view layout : { "rows-msb", "rows-lsb", "pages" }) {
+        for (const std::string_view format : { "c", "arduino", "python", "xbm" }) {
+            if (format == "xbm" && layout != "rows-lsb")
+                continue;
+            SCOPED_TRACE(std::string(layout) + " " + std::string(format));
+            // XBM's layout is its default.
+            std::vector<std::string_view> args = { "image", "encode", "--format", format };
+            if (format != "xbm")
+                args.insert(args.end(), { "--layout", layout });
+            const Result encoded = run(args, png);
+            ASSERT_EQ(encoded.code, 0) << encoded.err;
+            EXPECT_EQ(encoded.err, "");
+            const Result decoded = run({ "image", "decode" }, encoded.out);
+            EXPECT_EQ(decoded.code, 0) << decoded.err;
+            EXPECT_EQ(decoded.out, asciiArt(picture));
+            const Result pbm = run({ "image", "decode", "--layout", layout, "--pbm" }, encoded.out);
+            EXPECT_EQ(pbm.code, 0) << pbm.err;
+            EXPECT_EQ(pbm.out, rawPbm(picture));
+        }
+    }
+}
+
+// The SSD1306's buffer: pixel (x, y) is bit y % 8 of byte x + 128 * (y / 8).
+TEST(Command, A128x64PictureIsTheSsd1306BufferPixelByPixel)
+{
+    const Picture picture = imagePattern(128, 64);
+    const Result encoded
+            = run({ "image", "encode", "--layout", "pages", "--format", "c" }, pngOf(picture));
+    ASSERT_EQ(encoded.code, 0) << encoded.err;
+    std::vector<unsigned> bytes;
+    const std::size_t open = encoded.out.find("] = {");
+    const std::size_t close = encoded.out.find("};", open);
+    ASSERT_NE(close, std::string::npos) << encoded.out;
+    std::istringstream list(encoded.out.substr(open + 5, close - open - 5));
+    for (std::string value; std::getline(list, value, ',');)
+        bytes.push_back(unsigned(std::stoul(value, nullptr, 16)));
+    ASSERT_EQ(bytes.size(), 1024u);
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const bool bit = (bytes[std::size_t(x + 128 * (y / 8))] >> (y % 8)) & 1;
+            if (bit != picture.pixel(x, y) && wrong++ == 0)
+                ADD_FAILURE() << "first wrong pixel: (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 std::string oneSpaced(std::string_view text)
 {
     std::string result;
@@ -1165,6 +1472,45 @@ TEST(Command, EveryFormatIsInTheHelpAndTheManualPage)
             EXPECT_TRUE(readme.find("`" + name + "`") != std::string::npos
                         || readme.find("`--format " + name + "`") != std::string::npos);
         }
+    }
+}
+
+// The README's example of pictures of any size is what the commands write: each "$ "
+// line of its console block run (a pipe of rastercode commands, paths from the source
+// tree), its output the lines up to the next command.
+TEST(Command, TheReadmePictureExampleIsCurrent)
+{
+    const std::string source = LCD_SOURCE_DIR;
+    const std::string readme = fileText(source + "/rastercode/README.md");
+    const std::size_t section = readme.find("\n## Pictures of any size\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t start = readme.find("```console\n", section) + 11;
+    const std::size_t end = readme.find("```\n", start);
+    std::vector<std::pair<std::string, std::string>> commands; // command line, output
+    std::istringstream block(readme.substr(start, end - start));
+    for (std::string line; std::getline(block, line);) {
+        if (line.starts_with("$ "))
+            commands.emplace_back(line.substr(2), "");
+        else if (!commands.empty())
+            commands.back().second += line + "\n";
+    }
+    ASSERT_FALSE(commands.empty());
+    for (const auto &[command, expected] : commands) {
+        SCOPED_TRACE(command);
+        std::string output;
+        std::istringstream stages(command);
+        for (std::string stage; std::getline(stages, stage, '|');) {
+            std::vector<std::string> words;
+            std::istringstream split(stage);
+            for (std::string word; split >> word;)
+                words.push_back(word.starts_with("docs/") ? source + "/" + word : word);
+            ASSERT_EQ(words.front(), "rastercode");
+            const std::vector<std::string_view> args(words.begin() + 1, words.end());
+            const Result result = run(args, output);
+            ASSERT_EQ(result.code, 0) << result.err;
+            output = result.out;
+        }
+        EXPECT_EQ(output, expected);
     }
 }
 

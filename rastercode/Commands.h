@@ -17,6 +17,8 @@ std::unique_ptr<Subcommand> fontEncodeCommand(); // FontCommands.cpp
 std::unique_ptr<Subcommand> fontDecodeCommand();
 std::unique_ptr<Subcommand> fontInfoCommand();
 std::unique_ptr<Subcommand> fontRenderCommand();
+std::unique_ptr<Subcommand> imageEncodeCommand(); // ImageCommands.cpp
+std::unique_ptr<Subcommand> imageDecodeCommand();
 
 // The packing mode of --mode, checked against the modes 0..4; a mode outside them is
 // named in English, then with the very text the window shows for it.

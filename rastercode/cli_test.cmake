@@ -2,7 +2,8 @@
 # Runs the built program as a process: exit codes, what goes to standard output and what
 # to standard error, standard input through '-', pipes between two runs.
 # cmake -DPROGRAM=<rastercode> -DDATA=<testdata dir> -DWORK=<scratch dir> -DVERSION=<x.y.z>
-#       -DCC=<C compiler> -DCXX=<C++ compiler> -DPYTHON=<python3> -DCASE=<name> -P cli_test.cmake
+#       -DCC=<C compiler> -DCXX=<C++ compiler> -DPYTHON=<python3> -DCONVERT=<ImageMagick's
+#       convert> -DCASE=<name> -P cli_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(expect what actual expected)
@@ -26,6 +27,40 @@ function(compile_both what source)
         expect("${what}: ${compiler} ${standard} exit code" "${code}" "0")
         expect("${what}: ${compiler} ${standard} messages" "${err}" "")
     endforeach()
+endfunction()
+
+# A 37 x 23 picture as ASCII art in `file`, its pixels row by row as 1 and 0 in `bits_var`:
+# rows end mid-byte and the last page is cut short, and a frame, a diagonal and dots show
+# any mix-up of bits, bytes, rows or pages.
+function(pattern_picture file bits_var)
+    set(art "")
+    set(bits "")
+    foreach(y RANGE 22)
+        foreach(x RANGE 36)
+            math(EXPR dots "(${x} * 7 + ${y} * 3) % 11")
+            if(x EQUAL 0 OR y EQUAL 0 OR x EQUAL 36 OR y EQUAL 22 OR x EQUAL y OR dots EQUAL 0)
+                string(APPEND art "#")
+                string(APPEND bits "1")
+            else()
+                string(APPEND art ".")
+                string(APPEND bits "0")
+            endif()
+        endforeach()
+        string(APPEND art "\n")
+    endforeach()
+    file(WRITE ${file} "${art}")
+    set(${bits_var} "${bits}" PARENT_SCOPE)
+endfunction()
+
+# The pixels of a plain PBM file as 1 and 0, row by row; `size` is "W H".
+function(plain_pbm_pixels file size pixels_var)
+    file(READ ${file} pbm)
+    string(REGEX MATCH "^P1[ \t\r\n]+([0-9]+)[ \t\r\n]+([0-9]+)[ \t\r\n]" header "${pbm}")
+    expect("the size in ${file}" "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}" "${size}")
+    string(LENGTH "${header}" skip)
+    string(SUBSTRING "${pbm}" ${skip} -1 pixels)
+    string(REGEX REPLACE "[ \t\r\n]" "" pixels "${pixels}")
+    set(${pixels_var} "${pixels}" PARENT_SCOPE)
 endfunction()
 
 file(READ ${DATA}/letter_a.txt letter_a)
@@ -386,6 +421,103 @@ elseif(CASE STREQUAL "render_fifo_without_writer")
     expect("stdout" "${out}" "")
     string(FIND "${err}" "rastercode: ${WORK}/silent.fifo: " at)
     expect("where stderr names the FIFO in [${err}]" "${at}" "0")
+elseif(CASE STREQUAL "image_xbm_imagemagick")
+    # ImageMagick reads the XBM to the very pixels of the picture it was made from, and
+    # the XBM it writes reads back to them here.
+    if(NOT EXISTS "${CONVERT}")
+        message(FATAL_ERROR "${CASE}: ImageMagick's convert is not installed "
+                            "(scripts/packages.txt lists imagemagick)")
+    endif()
+    set(dir ${WORK}/image_xbm)
+    file(REMOVE_RECURSE ${dir})
+    file(MAKE_DIRECTORY ${dir})
+    pattern_picture(${dir}/picture.txt bits)
+    execute_process(COMMAND ${PROGRAM} image encode --format xbm --name picture
+                            ${dir}/picture.txt
+                    RESULT_VARIABLE code OUTPUT_FILE ${dir}/picture.xbm ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stderr" "${err}" "")
+    execute_process(COMMAND ${CONVERT} ${dir}/picture.xbm -compress none ${dir}/magick.pbm
+                    RESULT_VARIABLE code ERROR_VARIABLE err)
+    expect("convert exit code" "${code}" "0")
+    plain_pbm_pixels(${dir}/magick.pbm "37 23" magick)
+    expect("ImageMagick's pixels of the XBM" "${magick}" "${bits}")
+    # rastercode's own PBM of the XBM, through the same plain form.
+    execute_process(COMMAND ${PROGRAM} image decode --pbm ${dir}/picture.xbm
+                    RESULT_VARIABLE code OUTPUT_FILE ${dir}/ours.pbm ERROR_VARIABLE err)
+    expect("decode exit code" "${code}" "0")
+    execute_process(COMMAND ${CONVERT} ${dir}/ours.pbm -compress none ${dir}/ours_plain.pbm
+                    RESULT_VARIABLE code ERROR_VARIABLE err)
+    expect("convert exit code of our PBM" "${code}" "0")
+    plain_pbm_pixels(${dir}/ours_plain.pbm "37 23" ours)
+    expect("the pixels of our PBM" "${ours}" "${bits}")
+    # And ImageMagick's XBM read here.
+    execute_process(COMMAND ${CONVERT} ${dir}/magick.pbm ${dir}/magick.xbm
+                    RESULT_VARIABLE code ERROR_VARIABLE err)
+    expect("convert exit code to XBM" "${code}" "0")
+    execute_process(COMMAND ${PROGRAM} image decode ${dir}/magick.xbm
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code of ImageMagick's XBM" "${code}" "0")
+    file(READ ${dir}/picture.txt art)
+    expect("ImageMagick's XBM decoded" "${out}" "${art}")
+elseif(CASE STREQUAL "image_arduino_compiles")
+    # The C and Arduino headers of every layout, included and used by a C file as firmware
+    # would, compiled as C and as C++ with warnings as errors.
+    file(WRITE ${WORK}/stub/avr/pgmspace.h "#define PROGMEM\n")
+    pattern_picture(${WORK}/image_picture.txt bits)
+    foreach(layout rows-msb rows-lsb pages)
+        foreach(format c arduino)
+            string(REPLACE "-" "_" stem "image_${layout}_${format}")
+            execute_process(COMMAND ${PROGRAM} image encode --layout ${layout} --format ${format}
+                                    --name logo ${WORK}/image_picture.txt
+                            RESULT_VARIABLE code OUTPUT_FILE ${WORK}/${stem}.h ERROR_VARIABLE err)
+            expect("${layout} ${format}: exit code" "${code}" "0")
+            expect("${layout} ${format}: stderr" "${err}" "")
+            file(WRITE ${WORK}/use_${stem}.c
+                 "#include \"${stem}.h\"\n"
+                 "unsigned byte_at(unsigned i) { return i < LOGO_BYTES ? logo[i] : 0u; }\n"
+                 "int pixels(void) { return LOGO_WIDTH * LOGO_HEIGHT; }\n")
+            compile_both("${layout} ${format}" ${WORK}/use_${stem}.c)
+        endforeach()
+    endforeach()
+elseif(CASE STREQUAL "image_png_out")
+    # decode --png writes a PNG and nothing to standard output, and the PNG encodes back to
+    # the same bytes; a decode that fails leaves no file, not even a scratch file.
+    set(dir ${WORK}/image_png)
+    file(REMOVE_RECURSE ${dir})
+    file(MAKE_DIRECTORY ${dir})
+    pattern_picture(${dir}/picture.txt bits)
+    execute_process(COMMAND ${PROGRAM} image encode --layout pages --name logo ${dir}/picture.txt
+                    RESULT_VARIABLE code OUTPUT_FILE ${dir}/logo.h ERROR_VARIABLE err)
+    expect("encode exit code" "${code}" "0")
+    execute_process(COMMAND ${PROGRAM} image decode --png ${dir}/back.png ${dir}/logo.h
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("decode exit code" "${code}" "0")
+    expect("decode stdout" "${out}" "")
+    expect("decode stderr" "${err}" "")
+    execute_process(COMMAND ${PROGRAM} image encode --layout pages --name logo ${dir}/back.png
+                    RESULT_VARIABLE code OUTPUT_VARIABLE again ERROR_VARIABLE err)
+    expect("exit code of the PNG encoded" "${code}" "0")
+    file(READ ${dir}/logo.h first)
+    expect("the PNG encoded" "${again}" "${first}")
+
+    file(WRITE ${dir}/short.xbm
+         "#define x_width 6\n#define x_height 2\nstatic unsigned char x_bits[] = { 0x05 };\n")
+    execute_process(COMMAND ${PROGRAM} image decode --png ${dir}/never.png ${dir}/short.xbm
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code of a short XBM" "${code}" "1")
+    expect("stdout of a short XBM" "${out}" "")
+    file(MAKE_DIRECTORY ${dir}/taken.png) # a folder where the picture would go
+    execute_process(COMMAND ${PROGRAM} image decode --png ${dir}/taken.png ${dir}/logo.h
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code where the PNG cannot go" "${code}" "1")
+    expect("stdout where the PNG cannot go" "${out}" "")
+    string(FIND "${err}" "rastercode: ${dir}/taken.png: cannot write it: " at)
+    expect("where stderr [${err}] names the file" "${at}" "0")
+    file(GLOB left RELATIVE ${dir} ${dir}/*)
+    expect("files" "${left}" "back.png;logo.h;picture.txt;short.xbm;taken.png")
+    file(GLOB inside ${dir}/taken.png/*)
+    expect("files in the folder" "${inside}" "")
 elseif(CASE STREQUAL "version")
     execute_process(COMMAND ${PROGRAM} --version
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -163,9 +163,12 @@ void fuzzFontsAndBitmaps(std::string_view text)
             continue; // a fault in the text, or no size in it
         }
         for (const BitmapFormat format :
-             { BitmapFormat::C, BitmapFormat::Arduino, BitmapFormat::Python })
+             { BitmapFormat::C, BitmapFormat::Arduino, BitmapFormat::Python, BitmapFormat::Xbm }) {
+            if (format == BitmapFormat::Xbm && layout != BitmapLayout::RowsLsb)
+                continue; // XBM rows are rows-lsb alone
             if (readBitmap(writeBitmap(*picture, { format, layout, "b" }), {}) != *picture)
                 finding("a bitmap does not come back through its header");
+        }
     }
 }
 
