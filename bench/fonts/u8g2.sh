@@ -3,7 +3,7 @@
 # u8g2 benchmark: bench/fonts/u8g2.sh [ROUNDS]  (20 rounds when not given)
 #
 # X11's misc-fixed 6x13 as BDF, all of its 4121 glyphs, to the C source of a u8g2 font
-# through the glyph library (render, encode, write: u8g2_convert), against otf2bdf
+# through 'rastercode font render --format u8g2', against otf2bdf
 # writing a BDF font of similar size (DejaVu Sans Mono at 13 px, all its glyphs). Prints
 # the table of median wall time and peak resident memory, then the u8g2 sizes of a few
 # fonts. Not part of the tests.
@@ -34,14 +34,14 @@ if [ ${#missing[@]} -gt 0 ]; then
         "${missing[@]}" >/dev/null
 fi
 
-echo "Building u8g2_convert (Release) in $OUT/build ..."
+echo "Building rastercode (Release) in $OUT/build ..."
 cmake -S "$ROOT" -B "$OUT/build" -DCMAKE_BUILD_TYPE=Release -DLCD_BUILD_GUI=OFF >/dev/null
-if ! cmake --build "$OUT/build" -j"$JOBS" --target u8g2_convert >"$OUT/build.log" 2>&1; then
+if ! cmake --build "$OUT/build" -j"$JOBS" --target rastercode >"$OUT/build.log" 2>&1; then
     tail -n 60 "$OUT/build.log"
     echo "Build failed (whole log: $OUT/build.log)" >&2
     exit 1
 fi
-conv=$OUT/build/glyph/u8g2_convert
+rc=$OUT/build/rastercode/rastercode
 
 misc=/usr/share/fonts/X11/misc
 mono=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
@@ -60,9 +60,11 @@ cat >"$OUT/jobs.json" <<JSON
   {"name": "otf2bdf, DejaVu Sans Mono 13 px, all glyphs", "check": "ENDFONT",
    "argv": ["otf2bdf", "-p", "13", "-r", "72", "$mono"]},
   {"name": "6x13 BDF to u8g2, 0x0-0xFFFF", "check": "U8G2_FONT_SECTION",
-   "argv": ["$conv", "$bdf", "13", "0x0-0xFFFF"]},
+   "argv": ["$rc", "font", "render", "$bdf", "--size", "13", "--chars", "0x0-0xFFFF",
+            "--skip-missing", "--format", "u8g2", "--name", "f"]},
   {"name": "6x13 BDF to u8g2, its own characters", "check": "U8G2_FONT_SECTION",
-   "argv": ["$conv", "$bdf", "13", "$own"]}
+   "argv": ["$rc", "font", "render", "$bdf", "--size", "13", "--chars", "$own",
+            "--format", "u8g2", "--name", "f"]}
 ]
 JSON
 
@@ -70,20 +72,18 @@ echo "$ROUNDS rounds ..."
 python3 "$ROOT/bench/fonts/measure.py" "$ROUNDS" "$OUT/work" "$OUT/jobs.json" | tee "$OUT/table.md"
 grep -c '^STARTCHAR' "$OUT/work/otf2bdf,_DejaVu_Sans_Mono_13_px,_all_glyphs.out" \
     | sed 's/^/otf2bdf glyphs: /'
-for job in "6x13_BDF_to_u8g2,_0x0-0xFFFF" "6x13_BDF_to_u8g2,_its_own_characters"; do
-    tail -n 1 "$OUT/work/$job.out.err"
-done
-
-# The u8g2 sizes of a few fonts: the font's bytes as the converter counts them (the
-# array's declared length), for the library's usual character sets.
 echo
 echo "| font | characters | mode | glyphs | bytes |"
 echo "|---|---|---|---|---|"
+# The glyphs (the comment's "Glyphs: N/N") and the bytes (the array's declared length) of
+# one font.
 size_of() {
-    local font=$1 size=$2 chars=$3 label=$4 mode=${5:-0}
-    local info
-    info=$("$conv" "$font" "$size" "$chars" "$mode" 2>&1 >/dev/null | tail -n 1)
-    echo "| $(basename "$font") $size px | $label | $mode | ${info%% glyphs*} | $(echo "$info" | sed -E 's/.*glyphs, ([0-9]+) bytes.*/\1/') |"
+    local font=$1 size=$2 chars=$3 label=$4 mode=${5:-0} text
+    text=$("$rc" font render "$font" --size "$size" --chars "$chars" --skip-missing \
+        --format u8g2 --mode "$mode" --name f 2>/dev/null)
+    echo "| $(basename "$font") $size px | $label | $mode |" \
+        "$(sed -nE 's/^ *Glyphs: ([0-9]+).*/\1/p' <<<"$text") |" \
+        "$(sed -nE 's/^const uint8_t f\[([0-9]+)\].*/\1/p' <<<"$text") |"
 }
 size_of "$bdf" 13 0x20-0xFF "32-255 (_tf)"
 size_of "$bdf" 13 0x20-0x7F "32-127 (_tr)"
