@@ -13,8 +13,11 @@
 #include FT_MODULE_H
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace rastercode {
 
@@ -86,11 +89,38 @@ std::string freeTypeError(FT_Error error)
     return code;
 }
 
+namespace {
+
+// A plain font file that FreeType can map and read as it needs, instead of being read
+// whole: a regular file within the bound that is neither gzip-packed nor a console font
+// (which are unpacked and converted first). Pipes, FIFOs and devices are read whole, with
+// their timeout.
+bool freeTypeOpensItself(const std::string &path)
+{
+    std::error_code error;
+    if (path == "-" || !std::filesystem::is_regular_file(path, error))
+        return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > MaxFontBytes)
+        return false;
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    char head[4] = {};
+    if (!file.read(head, sizeof head))
+        return false;
+    const std::string_view start(head, sizeof head);
+    return !looksLikeGzip(start) && !looksLikePsf(start);
+}
+
+} // namespace
+
 FontFace::FontFace(const FontSource &source, Options options)
 {
-    std::string bytes = source.data
-            ? *source.data
-            : readInputFile(source.path, { .limit = MaxFontBytes, .what = "a font file" });
+    const bool mapped = !source.data && freeTypeOpensItself(source.path);
+    std::string bytes;
+    if (source.data)
+        bytes = *source.data;
+    else if (!mapped)
+        bytes = readInputFile(source.path, { .limit = MaxFontBytes, .what = "a font file" });
     bool packed = false;
     if (looksLikeGzip(bytes)) {
         bytes = gunzip(bytes, MaxFontBytes);
@@ -118,9 +148,10 @@ FontFace::FontFace(const FontSource &source, Options options)
     }
 
     FT_Face rawFace = nullptr;
-    if (FT_Error error
-        = FT_New_Memory_Face(rawLibrary, reinterpret_cast<const FT_Byte *>(m_bytes.data()),
-                             static_cast<FT_Long>(m_bytes.size()), 0, &rawFace)) {
+    if (FT_Error error = mapped
+                ? FT_New_Face(rawLibrary, source.path.c_str(), 0, &rawFace)
+                : FT_New_Memory_Face(rawLibrary, reinterpret_cast<const FT_Byte *>(m_bytes.data()),
+                                     static_cast<FT_Long>(m_bytes.size()), 0, &rawFace)) {
         // When no driver takes the bytes, FreeType's last resort for a file (its Mac
         // resource fork) turns a failed seek into "unknown file format"; from memory the
         // failed seek itself comes back.
