@@ -781,7 +781,7 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
     const std::optional<int> width = sizeFrom(text, t, "width", reading.width);
     const std::optional<int> height = sizeFrom(text, t, "height", reading.height);
     if (!width || !height)
-        throw InputError::missing(Setting::Size,
+        throw InputError::missing(Setting::PictureSize,
                                   "the text gives no size (no _width and _height macros)");
     const std::size_t needed = packedBytes(*width, *height, *layout);
     const std::string takes = ", but a " + sizeText(*width, *height) + " picture in layout "
@@ -885,7 +885,7 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
     const std::optional<int> width = sizeFrom(text, table.sizes, "width", reading.width);
     const std::optional<int> height = sizeFrom(text, table.sizes, "height", reading.height);
     if (!width || !height)
-        throw InputError::missing(Setting::Size,
+        throw InputError::missing(Setting::Cell,
                                   "the text gives no cell size (no _WIDTH and _HEIGHT)");
     if (*width > GlyphMaxSize || *height > GlyphMaxSize)
         throw InputError("the cell " + sizeText(*width, *height)

@@ -20,6 +20,7 @@ std::string_view settingWords(Setting setting)
     case Setting::Height:
         return "the height";
     case Setting::Size:
+    case Setting::PictureSize:
         return "the size";
     case Setting::Cell:
         return "the cell size";

@@ -27,6 +27,7 @@ enum class Setting {
     Width, // the picture's width
     Height, // the picture's height
     Size, // the picture's width and height
+    PictureSize, // a bitmap's width and height, given as one
     Cell, // a font's cell size
     Name, // the name of a table
     Characters, // the characters to take from a font

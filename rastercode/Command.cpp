@@ -186,6 +186,8 @@ std::string_view optionOf(Setting setting)
         return "--height";
     case Setting::Size:
         return "--width and --height";
+    case Setting::PictureSize:
+        return "--size";
     case Setting::Cell:
         return "--cell";
     case Setting::Name:
@@ -217,9 +219,9 @@ std::string hintFor(const InputError &error)
 {
     switch (error.fault()) {
     case Fault::MissingSetting:
-        return error.setting() == Setting::Cell
-                ? "; give --cell WxH"
-                : "; give " + std::string(optionOf(error.setting()));
+        if (error.setting() == Setting::Cell || error.setting() == Setting::PictureSize)
+            return "; give " + std::string(optionOf(error.setting())) + " WxH";
+        return "; give " + std::string(optionOf(error.setting()));
     case Fault::MissingCharacter:
         return " (--skip-missing leaves such characters out)";
     case Fault::InkOutsideCell:

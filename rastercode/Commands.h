@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "BitmapLayout.h"
 #include "CommandLine.h"
 #include "GlyphFormat.h"
 
@@ -23,6 +24,9 @@ std::unique_ptr<Subcommand> imageDecodeCommand();
 // The packing mode of --mode, checked against the modes 0..4; a mode outside them is
 // named in English, then with the very text the window shows for it.
 int packingMode(const TextOption &mode);
+
+// The bitmap layout of --layout, or a UsageError naming the layouts.
+BitmapLayout bitmapLayoutOf(const TextOption &option);
 
 // The bank format of --format; nullptr when it is not given.
 const GlyphFormat *bankFormatOf(const TextOption &option);

@@ -322,16 +322,6 @@ std::string firstFew(const std::vector<char32_t> &codes)
     return text;
 }
 
-// The bitmap layout of --layout.
-BitmapLayout layoutOf(const TextOption &option)
-{
-    const std::optional<BitmapLayout> layout = bitmapLayoutNamed(option.value);
-    if (!layout)
-        throw UsageError("--layout " + option.value + " is unknown; use "
-                         + std::string(BitmapLayoutNames));
-    return *layout;
-}
-
 // A table of bitmaps in a layout: its writing settings from --layout, --format (c when
 // not given) and --name, the name checked as the format's language takes it, before any
 // input is read.
@@ -342,7 +332,7 @@ BitmapWriting layoutWriting(const TextOption &layout, const TextOption &format,
         throw UsageError("--layout and --mode exclude each other: the glyphs are laid out "
                          "either way, not both");
     BitmapWriting writing;
-    writing.layout = layoutOf(layout);
+    writing.layout = bitmapLayoutOf(layout);
     const std::string formatName = format.get().value_or("c");
     const std::optional<BitmapFormat> bitmapFormat = bitmapFormatNamed(formatName);
     if (!bitmapFormat || *bitmapFormat == BitmapFormat::Xbm)
@@ -512,7 +502,7 @@ public:
             throw UsageError("--name picks a u8g2 or u8x8 font; give --format u8g2 or u8x8");
         std::optional<BitmapLayout> layout;
         if (m_layout.given())
-            layout = layoutOf(m_layout);
+            layout = bitmapLayoutOf(m_layout);
         else if (!format)
             settings.mode = packingMode(m_mode);
 

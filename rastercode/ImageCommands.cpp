@@ -82,18 +82,6 @@ Examples:
       --size 4x8
 )";
 
-// The layout of --layout; nothing when it is not given.
-std::optional<BitmapLayout> layoutOption(const TextOption &option)
-{
-    if (!option.given())
-        return std::nullopt;
-    const std::optional<BitmapLayout> layout = bitmapLayoutNamed(option.value);
-    if (!layout)
-        throw UsageError("--layout " + option.value + " is unknown; use "
-                         + std::string(BitmapLayoutNames));
-    return layout;
-}
-
 class ImageEncodeCommand : public Subcommand
 {
 public:
@@ -120,8 +108,9 @@ public:
             writing.format = *format;
         }
         const bool xbm = writing.format == BitmapFormat::Xbm;
-        writing.layout = layoutOption(m_layout).value_or(xbm ? BitmapLayout::RowsLsb
-                                                             : BitmapLayout::RowsMsb);
+        writing.layout = m_layout.given() ? bitmapLayoutOf(m_layout)
+                : xbm                     ? BitmapLayout::RowsLsb
+                                          : BitmapLayout::RowsMsb;
         writing.name = m_name.get().value_or(writing.name);
         ImageReading reading;
         if (m_threshold.given()) {
@@ -176,7 +165,8 @@ public:
     int run(Context &context) override
     {
         BitmapReading reading;
-        reading.layout = layoutOption(m_layout);
+        if (m_layout.given())
+            reading.layout = bitmapLayoutOf(m_layout);
         if (m_size.given()) {
             const auto [width, height] = sizeOption("size", m_size.value, Picture::MaxSide);
             reading.width = width;
@@ -190,15 +180,7 @@ public:
                              "picture");
 
         const std::string text = context.read(m_file, MaxBitmapTextBytes);
-        Picture picture;
-        try {
-            picture = readBitmap(text, reading);
-        } catch (const InputError &error) {
-            // The library names the size as the width and height; here it is one option.
-            if (error.fault() == Fault::MissingSetting && error.setting() == Setting::Size)
-                throw UsageError(error.message() + "; give --size WxH");
-            throw;
-        }
+        const Picture picture = readBitmap(text, reading);
         if (m_png.given()) {
             // Written aside and put in place whole (writePicturePng).
             writePicturePng(picture, m_png.value);
@@ -217,6 +199,15 @@ private:
 };
 
 } // namespace
+
+BitmapLayout bitmapLayoutOf(const TextOption &option)
+{
+    const std::optional<BitmapLayout> layout = bitmapLayoutNamed(option.value);
+    if (!layout)
+        throw UsageError("--layout " + option.value + " is unknown; use "
+                         + std::string(BitmapLayoutNames));
+    return *layout;
+}
 
 std::unique_ptr<Subcommand> imageEncodeCommand()
 {
