@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "BaselinePreview.h"
-#include "PngPreview.h"
 
 #include "ImageInput.h"
 #include "InputError.h"
+#include "PngPreview.h"
 #include "ScratchFile.h"
 
 #include <algorithm>

@@ -72,9 +72,12 @@ struct CommandCase
     std::string err;
 };
 
+// Whether a run may read its standard input: a usage error is found before it is.
+enum class Input { MayBeRead, Unread };
+
 // Runs each command line, expecting its exit code, standard output and standard error.
 template<std::size_t N>
-void expectRuns(const CommandCase (&cases)[N])
+void expectRuns(const CommandCase (&cases)[N], Input input = Input::MayBeRead)
 {
     for (const CommandCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +85,9 @@ void expectRuns(const CommandCase (&cases)[N])
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, c.err);
+        if (input == Input::Unread) {
+            EXPECT_FALSE(result.readInput);
+        }
     }
 }
 
@@ -593,14 +599,7 @@ TEST(Command, AnOptionGivenTwiceIsAUsageError)
           "",
           usageError("font encode", "--name is given more than once; give it once") },
     };
-    for (const CommandCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result result = run(c.args, c.input);
-        EXPECT_EQ(result.code, c.code);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_FALSE(result.readInput);
-    }
+    expectRuns(cases, Input::Unread);
 }
 
 // Each format holds a name to its own language: C and C++ with what the header uses for
@@ -1182,14 +1181,7 @@ TEST(Command, ImageCommandsRefuseBadSettingsBeforeReadingTheInput)
           "",
           usageError("image decode", "--size 8x4097: the height 4097 is outside 1..4096") },
     };
-    for (const CommandCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Result result = run(c.args, c.input);
-        EXPECT_EQ(result.code, c.code);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_FALSE(result.readInput);
-    }
+    expectRuns(cases, Input::Unread);
 }
 
 TEST(Command, ImageCommandsRefuseBadInputAndWriteNothing)

@@ -324,10 +324,12 @@ std::string firstFew(const std::vector<char32_t> &codes)
 
 // A table of bitmaps in a layout: its writing settings from --layout, --format (c when
 // not given) and --name, the name checked as the format's language takes it, before any
-// input is read.
+// input is read. It has no packing mode and no pictures in comments.
 BitmapWriting layoutWriting(const TextOption &layout, const TextOption &format,
-                            const TextOption &mode, const TextOption &name)
+                            const TextOption &mode, const TextOption &name, const FlagOption &art)
 {
+    if (art.given())
+        throw UsageError("--art is for tables of packed glyphs; leave it out with --layout");
     if (mode.given())
         throw UsageError("--layout and --mode exclude each other: the glyphs are laid out "
                          "either way, not both");
@@ -406,10 +408,7 @@ public:
         WriteSettings settings;
         std::optional<BitmapWriting> layout;
         if (m_layout.given()) {
-            if (m_art.given())
-                throw UsageError(
-                        "--art is for tables of packed glyphs; leave it out with --layout");
-            layout = layoutWriting(m_layout, m_format, m_mode, m_name);
+            layout = layoutWriting(m_layout, m_format, m_mode, m_name, m_art);
         } else {
             format = &fontFormat(m_format);
             settings = fontSettings(*format, m_mode, m_name, m_art);
@@ -698,10 +697,7 @@ public:
             settings.art = m_art.given();
             format->checkName(settings.name);
         } else if (m_layout.given()) {
-            if (m_art.given())
-                throw UsageError(
-                        "--art is for tables of packed glyphs; leave it out with --layout");
-            layout = layoutWriting(m_layout, m_format, m_mode, m_name);
+            layout = layoutWriting(m_layout, m_format, m_mode, m_name, m_art);
         } else if (m_mode.given() || m_format.given()) {
             format = &fontFormat(m_format);
             settings = fontSettings(*format, m_mode, m_name, m_art);

@@ -27,19 +27,8 @@ LV_FONT_CONV_VERSION=1.5.3
 OUT=$ROOT/build-bench/fonts
 mkdir -p "$OUT/work"
 
-missing=()
-for p in otf2bdf xfonts-unifont fonts-unifont time python3; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-command -v npm >/dev/null || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing the peers: ${missing[*]}"
-    sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+install_missing otf2bdf xfonts-unifont fonts-unifont time python3
+command -v npm >/dev/null || install_missing npm
 lv=$OUT/peers/node_modules/lv_font_conv/lv_font_conv.js
 if [ ! -f "$lv" ]; then
     echo "Installing lv_font_conv $LV_FONT_CONV_VERSION into $OUT/peers ..."
@@ -48,13 +37,7 @@ if [ ! -f "$lv" ]; then
         "lv_font_conv@$LV_FONT_CONV_VERSION" >/dev/null
 fi
 
-echo "Building rastercode (Release) in $OUT/build ..."
-cmake -S "$ROOT" -B "$OUT/build" -DCMAKE_BUILD_TYPE=Release -DLCD_BUILD_GUI=OFF >/dev/null
-if ! cmake --build "$OUT/build" -j"$JOBS" --target rastercode >"$OUT/build.log" 2>&1; then
-    tail -n 60 "$OUT/build.log"
-    echo "Build failed (whole log: $OUT/build.log)" >&2
-    exit 1
-fi
+build_release_rastercode "$OUT/build"
 rc=$OUT/build/rastercode/rastercode
 
 font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf

@@ -21,26 +21,9 @@ ensure_packages
 OUT=$ROOT/build-bench/u8g2
 mkdir -p "$OUT/work"
 
-missing=()
-for p in otf2bdf pcf2bdf time python3; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing the peers: ${missing[*]}"
-    sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+install_missing otf2bdf pcf2bdf time python3
 
-echo "Building rastercode (Release) in $OUT/build ..."
-cmake -S "$ROOT" -B "$OUT/build" -DCMAKE_BUILD_TYPE=Release -DLCD_BUILD_GUI=OFF >/dev/null
-if ! cmake --build "$OUT/build" -j"$JOBS" --target rastercode >"$OUT/build.log" 2>&1; then
-    tail -n 60 "$OUT/build.log"
-    echo "Build failed (whole log: $OUT/build.log)" >&2
-    exit 1
-fi
+build_release_rastercode "$OUT/build"
 rc=$OUT/build/rastercode/rastercode
 
 misc=/usr/share/fonts/X11/misc

@@ -27,13 +27,7 @@ command -v convert >/dev/null || { echo "ImageMagick's convert is missing (scrip
 if [ -n "${RASTERCODE:-}" ]; then
     rc=$RASTERCODE
 else
-    echo "Building rastercode (Release) in $OUT/build ..."
-    cmake -S "$ROOT" -B "$OUT/build" -DCMAKE_BUILD_TYPE=Release -DLCD_BUILD_GUI=OFF >/dev/null
-    if ! cmake --build "$OUT/build" -j"$JOBS" --target rastercode >"$OUT/build.log" 2>&1; then
-        tail -n 60 "$OUT/build.log"
-        echo "Build failed (whole log: $OUT/build.log)" >&2
-        exit 1
-    fi
+    build_release_rastercode "$OUT/build"
     rc=$OUT/build/rastercode/rastercode
 fi
 [ -x "$rc" ] || { echo "no program at $rc" >&2; exit 1; }
