@@ -19,7 +19,13 @@ class App;
 class Option;
 } // namespace CLI
 
+namespace glyph {
+}
+
 namespace rastercode {
+
+// The front end speaks the glyph library's types throughout.
+using namespace glyph;
 
 enum ExitCode : int { ExitSuccess = 0, ExitBadInput = 1, ExitUsage = 2 };
 

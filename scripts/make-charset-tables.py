@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Writes the character set tables of the glyph library from Python's codecs: for each
 # 8-bit character set that bitmap fonts are made in, the Unicode character of every byte
-# (glyph/CharsetTables.cpp), and for the two-byte sets of X11's CJK fonts, each character
+# (glyph/text/CharsetTables.cpp), and for the two-byte sets of X11's CJK fonts, each character
 # with its code as the font stores it, row byte and cell byte in 0x21..0x7E
-# (glyph/WideCharsetTables.cpp). Run once and commit:
+# (glyph/text/WideCharsetTables.cpp). Run once and commit:
 #
 #   python3 scripts/make-charset-tables.py glyph
 import codecs

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-using namespace rastercode;
+using namespace glyph;
 
 namespace {
 

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "Picture.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace glyph {
+
+// A glyph's picture is at most this many pixels each way: what a glyph sheet holds, and
+// the most a byte can count in the fonts' own tables. The packing modes keep to
+// PackingMaxSize.
+inline constexpr int GlyphMaxSize = 255;
+
+// Where a glyph of a proportional font sits against the pen position on the baseline:
+// its picture's left column lies `left` columns right of the pen (left of it when
+// negative), its top row is the `top`th row above the baseline (1 is the row just above
+// it; 0 or less puts the whole picture below the baseline), and after the glyph the pen
+// moves `advance` columns to the right. The picture is the glyph's own box, which may be
+// empty (0 x 0) for a blank glyph that only advances.
+struct GlyphMetrics
+{
+    int left = 0;
+    int top = 0;
+    int advance = 0;
+
+    friend bool operator==(const GlyphMetrics &, const GlyphMetrics &) = default;
+};
+
+// One character of a font: its Unicode code point and its picture. Glyphs of a fixed-cell
+// font carry no metrics and share one cell size (the pictures' width and height); glyphs
+// of a proportional font each carry their metrics.
+struct Glyph
+{
+    Glyph() = default;
+    Glyph(char32_t codePoint, Picture picture, std::optional<GlyphMetrics> metrics = {})
+        : codePoint(codePoint), picture(std::move(picture)), metrics(metrics)
+    {
+    }
+
+    char32_t codePoint = 0;
+    Picture picture;
+    std::optional<GlyphMetrics> metrics;
+
+    friend bool operator==(const Glyph &, const Glyph &) = default;
+};
+
+using GlyphList = std::vector<Glyph>;
+
+// A whole font: its glyphs and, where the font states it, the distance in rows from one
+// baseline to the next.
+struct Font
+{
+    GlyphList glyphs;
+    std::optional<int> lineHeight;
+
+    friend bool operator==(const Font &, const Font &) = default;
+};
+
+} // namespace glyph

@@ -1,0 +1,425 @@
+// SPDX-License-Identifier: MIT
+#include "FontFace.h"
+
+#include "BoundedInput.h"
+#include "Gzip.h"
+#include "InputError.h"
+#include "PsfFont.h"
+#include "Unicode.h"
+
+#include FT_BDF_H
+#include FT_DRIVER_H
+#include FT_FONT_FORMATS_H
+#include FT_MODULE_H
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace glyph {
+
+namespace {
+
+// FreeType's own texts for its error codes (FT_Error_String is empty unless FreeType was
+// built with them).
+struct FreeTypeErrorText
+{
+    int code;
+    const char *text;
+};
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) { v, s },
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST                                                                          \
+    {                                                                                              \
+        0, nullptr                                                                                 \
+    }                                                                                              \
+    }                                                                                              \
+    ;
+constexpr FreeTypeErrorText FreeTypeErrorTexts[] =
+#include FT_ERRORS_H
+
+        std::string fileStem(const std::string &path)
+{
+    if (path.empty() || path == "-")
+        return {};
+    std::string stem = std::filesystem::path(path).filename().string();
+    // "Unifont-APL8x16.psf.gz" is Unifont-APL8x16.
+    for (const char *suffix : { ".gz", ".psfu", ".psf" }) {
+        const std::string_view s = suffix;
+        if (stem.size() > s.size() && stem.compare(stem.size() - s.size(), s.size(), s) == 0)
+            stem.resize(stem.size() - s.size());
+    }
+    return stem;
+}
+
+// FreeType's four-letter tag of a character map's encoding, for messages: "unic", "armn".
+std::string encodingTag(FT_Encoding encoding)
+{
+    std::string tag;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((encoding >> shift) & 0xFF);
+        tag += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return tag;
+}
+
+FT_CharMap charMapWith(FT_Face face, FT_Encoding encoding)
+{
+    for (int i = 0; i < face->num_charmaps; ++i) {
+        if (face->charmaps[i]->encoding == encoding)
+            return face->charmaps[i];
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string freeTypeError(FT_Error error)
+{
+    for (const FreeTypeErrorText &entry : FreeTypeErrorTexts) {
+        if (entry.text && entry.code == error)
+            return entry.text;
+    }
+    char code[32];
+    std::snprintf(code, sizeof code, "FreeType error %d", error);
+    return code;
+}
+
+namespace {
+
+// A plain font file that FreeType can map and read as it needs, instead of being read
+// whole: a regular file within the bound that is neither gzip-packed nor a console font
+// (which are unpacked and converted first). Pipes, FIFOs and devices are read whole, with
+// their timeout.
+bool freeTypeOpensItself(const std::string &path)
+{
+    std::error_code error;
+    if (path == "-" || !std::filesystem::is_regular_file(path, error))
+        return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > MaxFontBytes)
+        return false;
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    char head[4] = {};
+    if (!file.read(head, sizeof head))
+        return false;
+    const std::string_view start(head, sizeof head);
+    return !looksLikeGzip(start) && !looksLikePsf(start);
+}
+
+} // namespace
+
+FontFace::FontFace(const FontSource &source, Options options)
+{
+    const bool mapped = !source.data && freeTypeOpensItself(source.path);
+    std::string bytes;
+    if (source.data)
+        bytes = *source.data;
+    else if (!mapped)
+        bytes = readInputFile(source.path, { .limit = MaxFontBytes, .what = "a font file" });
+    bool packed = false;
+    if (looksLikeGzip(bytes)) {
+        bytes = gunzip(bytes, MaxFontBytes);
+        packed = true;
+    }
+    std::string consoleFormat;
+    bool consoleTable = false;
+    if (looksLikePsf(bytes)) {
+        const PsfFont psf = readPsf(bytes);
+        consoleFormat = "PSF " + std::to_string(psf.version);
+        consoleTable = psf.hasUnicodeTable;
+        bytes = psfAsBdf(psf, fileStem(source.path), MaxFontBytes);
+    }
+    m_bytes = std::move(bytes);
+
+    FT_Library rawLibrary = nullptr;
+    if (FT_Error error = FT_Init_FreeType(&rawLibrary))
+        throw InputError("cannot start FreeType: " + freeTypeError(error));
+    m_library.reset(rawLibrary);
+    if (options.interpreter35) {
+        FT_UInt version = TT_INTERPRETER_VERSION_35;
+        if (FT_Error error
+            = FT_Property_Set(rawLibrary, "truetype", "interpreter-version", &version))
+            throw InputError("cannot choose TrueType's interpreter 35: " + freeTypeError(error));
+    }
+
+    FT_Face rawFace = nullptr;
+    if (FT_Error error = mapped
+                ? FT_New_Face(rawLibrary, source.path.c_str(), 0, &rawFace)
+                : FT_New_Memory_Face(rawLibrary, reinterpret_cast<const FT_Byte *>(m_bytes.data()),
+                                     static_cast<FT_Long>(m_bytes.size()), 0, &rawFace)) {
+        // When no driver takes the bytes, FreeType's last resort for a file (its Mac
+        // resource fork) turns a failed seek into "unknown file format"; from memory the
+        // failed seek itself comes back.
+        if (error == FT_Err_Invalid_Stream_Operation)
+            error = FT_Err_Unknown_File_Format;
+        throw InputError("cannot read it as a font: " + freeTypeError(error));
+    }
+    m_face.reset(rawFace);
+
+    if (!consoleFormat.empty()) {
+        m_format = consoleFormat;
+    } else {
+        const std::string freeTypeFormat = FT_Get_Font_Format(rawFace);
+        if (freeTypeFormat == "CFF" && FT_IS_SFNT(rawFace))
+            m_format = "OpenType (CFF)";
+        else if (freeTypeFormat == "TrueType" && !FT_IS_SCALABLE(rawFace))
+            m_format = "OpenType bitmap";
+        else
+            m_format = freeTypeFormat;
+    }
+    if (packed)
+        m_format += " (gzip)";
+    settleCharacterMap(source, !consoleFormat.empty(), consoleTable);
+}
+
+void FontFace::useTable(const ByteCharset &charset)
+{
+    m_mapKind = CharacterMapKind::Table;
+    m_mapDescription = charset.name;
+    m_fromUnicode.clear();
+    for (int byte = 0; byte < 256; ++byte) {
+        if (charset.toUnicode[byte] != NoCharacter)
+            m_fromUnicode.emplace_back(charset.toUnicode[byte], static_cast<FT_ULong>(byte));
+    }
+    // Where two bytes give one character, the first stays.
+    std::stable_sort(m_fromUnicode.begin(), m_fromUnicode.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+}
+
+void FontFace::useTable(const WideCharset &charset)
+{
+    m_mapKind = CharacterMapKind::Table;
+    m_mapDescription = charset.name;
+    m_fromUnicode.clear();
+    m_fromUnicode.reserve(charset.count);
+    for (std::size_t i = 0; i < charset.count; ++i)
+        m_fromUnicode.emplace_back(charset.entries[i].unicode, charset.entries[i].code);
+}
+
+void FontFace::settleCharacterMap(const FontSource &source, bool consoleFont, bool consoleTable)
+{
+    const FT_Face face = m_face.get();
+    FT_CharMap unicode = charMapWith(face, FT_ENCODING_UNICODE);
+    // The codes a table or an identity applies to: the Unicode map where FreeType found
+    // one, else the font's first.
+    FT_CharMap codes = unicode ? unicode : (face->num_charmaps > 0 ? face->charmaps[0] : nullptr);
+
+    if (!source.charset.empty()) {
+        // The caller knows better than the font.
+        const ByteCharset *table = findByteCharset(source.charset);
+        const WideCharset *wide = findWideCharset(source.charset);
+        if (!table && !wide && !namesUnicode(source.charset))
+            throw InputError::about(Setting::Charset, "",
+                                    " '" + source.charset + "' is unknown; there are Unicode, "
+                                            + byteCharsetNames());
+        if (!codes) {
+            m_mapKind = CharacterMapKind::None;
+            m_mapDescription = "the font has no character map to read in " + source.charset;
+            return;
+        }
+        FT_Set_Charmap(face, codes);
+        if (table) {
+            useTable(*table);
+        } else if (wide) {
+            useTable(*wide);
+        } else {
+            m_mapKind = CharacterMapKind::Unicode;
+            m_mapDescription = "Unicode";
+        }
+        return;
+    }
+
+    if (unicode) {
+        FT_Set_Charmap(face, unicode);
+        m_mapKind = CharacterMapKind::Unicode;
+        m_mapDescription = "Unicode";
+        return;
+    }
+    m_mapKind = CharacterMapKind::None;
+    if (consoleFont && !consoleTable) {
+        m_mapDescription = "a console font without a Unicode table: which character each glyph "
+                           "stands for is not known (name the character set it is made in, "
+                           "e.g. CP437)";
+        return;
+    }
+    if (!codes) {
+        m_mapDescription = "the font has no character map";
+        return;
+    }
+    FT_Set_Charmap(face, codes);
+
+    // BDF and PCF fonts name their character set.
+    const char *encoding = nullptr;
+    const char *registry = nullptr;
+    if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry && encoding
+        && *registry) {
+        const std::string name = std::string(registry) + "-" + encoding;
+        if (const ByteCharset *table = findByteCharset(name)) {
+            useTable(*table);
+        } else if (const WideCharset *wide = findWideCharset(name)) {
+            useTable(*wide);
+        } else if (namesUnicode(name)) {
+            m_mapKind = CharacterMapKind::Unicode;
+            m_mapDescription = "Unicode";
+        } else {
+            m_mapDescription = "the font is made in the character set " + name
+                    + ", which has no map to Unicode here (there are " + byteCharsetNames() + ")";
+        }
+        return;
+    }
+    const std::string freeTypeFormat = FT_Get_Font_Format(face);
+    if (freeTypeFormat == "BDF" || freeTypeFormat == "PCF") {
+        m_mapDescription = "the font names no character set (CHARSET_REGISTRY) and FreeType "
+                           "finds no Unicode map in it";
+        return;
+    }
+    switch (codes->encoding) {
+    case FT_ENCODING_APPLE_ROMAN:
+        useTable(*findByteCharset("MAC-ROMAN"));
+        return;
+    case FT_ENCODING_MS_SYMBOL:
+        m_mapKind = CharacterMapKind::PrivateUse;
+        m_mapDescription = "Symbol (U+F020 to U+F0FF)";
+        return;
+    default:
+        m_mapDescription = "the font's character map (FreeType's '" + encodingTag(codes->encoding)
+                + "') has no map to Unicode";
+        return;
+    }
+}
+
+FT_UInt FontFace::glyphIndex(char32_t codePoint) const
+{
+    switch (m_mapKind) {
+    case CharacterMapKind::Unicode:
+    case CharacterMapKind::PrivateUse:
+        return FT_Get_Char_Index(m_face.get(), codePoint);
+    case CharacterMapKind::Table: {
+        const auto found = std::lower_bound(m_fromUnicode.begin(), m_fromUnicode.end(), codePoint,
+                                            [](const std::pair<char32_t, FT_ULong> &entry,
+                                               char32_t c) { return entry.first < c; });
+        if (found == m_fromUnicode.end() || found->first != codePoint)
+            return 0;
+        return FT_Get_Char_Index(m_face.get(), found->second);
+    }
+    case CharacterMapKind::None:
+        break;
+    }
+    return 0;
+}
+
+std::vector<char32_t> FontFace::codePoints() const
+{
+    std::vector<char32_t> covered;
+    switch (m_mapKind) {
+    case CharacterMapKind::Unicode:
+    case CharacterMapKind::PrivateUse: {
+        FT_UInt index = 0;
+        for (FT_ULong code = FT_Get_First_Char(m_face.get(), &index); index != 0;
+             code = FT_Get_Next_Char(m_face.get(), code, &index)) {
+            if (code <= MaxCodePoint && isScalarValue(static_cast<char32_t>(code)))
+                covered.push_back(static_cast<char32_t>(code));
+        }
+        break;
+    }
+    case CharacterMapKind::Table:
+        for (const auto &[codePoint, code] : m_fromUnicode) {
+            if (FT_Get_Char_Index(m_face.get(), code) != 0)
+                covered.push_back(codePoint);
+        }
+        break;
+    case CharacterMapKind::None:
+        break;
+    }
+    std::sort(covered.begin(), covered.end());
+    covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+    return covered;
+}
+
+void FontFace::requireCharacterMap() const
+{
+    if (m_mapKind == CharacterMapKind::None)
+        throw InputError("no usable character map: " + m_mapDescription);
+}
+
+std::vector<std::pair<int, int>> strikeSizes(FT_Face face)
+{
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        sizes.emplace_back(face->available_sizes[i].height,
+                           static_cast<int>((face->available_sizes[i].y_ppem + 32) / 64));
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
+void setPixelSize(FT_Face face, int sizePx)
+{
+    if (FT_IS_SCALABLE(face)) {
+        if (FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(sizePx)))
+            throw InputError("cannot set the size " + std::to_string(sizePx)
+                             + " px: " + freeTypeError(error));
+        return;
+    }
+    // A bitmap font: only the strikes it holds. A strike is named by its height in pixels;
+    // failing that, by its nominal pixel size (ppem).
+    const int count = face->num_fixed_sizes;
+    int chosen = -1;
+    for (int i = 0; i < count && chosen < 0; ++i) {
+        if (face->available_sizes[i].height == sizePx)
+            chosen = i;
+    }
+    for (int i = 0; i < count && chosen < 0; ++i) {
+        if ((face->available_sizes[i].y_ppem + 32) / 64 == sizePx)
+            chosen = i;
+    }
+    if (chosen < 0) {
+        // Every size that would be taken: the height, and the nominal size where the two
+        // differ.
+        std::string list;
+        for (const auto &[height, nominal] : strikeSizes(face)) {
+            list += (list.empty() ? "" : ", ") + std::to_string(height);
+            if (nominal != height)
+                list += " (nominal " + std::to_string(nominal) + ")";
+        }
+        if (list.empty())
+            throw InputError("the font has neither outlines nor bitmap sizes");
+        throw InputError("a bitmap font without the size " + std::to_string(sizePx) + " px; it has "
+                         + list + " px");
+    }
+    if (FT_Error error = FT_Select_Size(face, chosen))
+        throw InputError("cannot select the size " + std::to_string(sizePx)
+                         + " px: " + freeTypeError(error));
+}
+
+bool bitmapPixel(const FT_Bitmap &bitmap, int x, int y)
+{
+    const unsigned char *row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_MONO:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case FT_PIXEL_MODE_GRAY:
+        return row[x] * 2 >= bitmap.num_grays;
+    case FT_PIXEL_MODE_GRAY2:
+        return ((row[x >> 2] >> (6 - 2 * (x & 3))) & 3) >= 2;
+    case FT_PIXEL_MODE_GRAY4:
+        return ((row[x >> 1] >> (4 - 4 * (x & 1))) & 15) >= 8;
+    case FT_PIXEL_MODE_BGRA:
+        return row[4 * x + 3] >= 128;
+    default:
+        return false;
+    }
+}
+
+bool readablePixelMode(unsigned char mode)
+{
+    return mode == FT_PIXEL_MODE_MONO || mode == FT_PIXEL_MODE_GRAY || mode == FT_PIXEL_MODE_GRAY2
+            || mode == FT_PIXEL_MODE_GRAY4 || mode == FT_PIXEL_MODE_BGRA;
+}
+
+} // namespace glyph

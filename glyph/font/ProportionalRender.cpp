@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#include "ProportionalRender.h"
+
+#include "FontFace.h"
+#include "GlyphSheet.h"
+#include "InputError.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace glyph {
+
+namespace {
+
+// Beyond this many pixels no glyph fits a Picture, and rendering would only cost memory.
+constexpr int MaxSizePx = 1000;
+constexpr int MaxDpi = 10000;
+
+std::string pointsText(double points)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", points);
+    return text;
+}
+
+void setSize(FT_Face face, const ProportionalOptions &options)
+{
+    if (options.sizePx) {
+        setPixelSize(face, *options.sizePx);
+        return;
+    }
+    // The converter's call: the size in 26.6 points at dpi, the same both ways.
+    const auto size = static_cast<FT_F26Dot6>(std::lround(*options.sizePoints * 64));
+    const FT_Error error = FT_Set_Char_Size(face, size, 0, static_cast<FT_UInt>(options.dpi), 0);
+    if (!error)
+        return;
+    std::string message = "cannot set the size " + pointsText(*options.sizePoints) + " pt at "
+            + std::to_string(options.dpi) + " dpi";
+    if (!FT_IS_SCALABLE(face)) {
+        // A bitmap font has only its strikes, which the points must give exactly.
+        std::string list;
+        for (const auto &[height, nominal] : strikeSizes(face))
+            list += (list.empty() ? "" : ", ") + std::to_string(nominal);
+        message += " (" + pointsText(*options.sizePoints * options.dpi / 72)
+                + " px): the bitmap font has only " + list + " px";
+    } else {
+        message += ": " + freeTypeError(error);
+    }
+    throw InputError(message);
+}
+
+} // namespace
+
+ProportionalResult renderProportional(const ProportionalOptions &options)
+{
+    if (options.sizePoints.has_value() == options.sizePx.has_value())
+        throw InputError::about(Setting::PixelSize, "give ", " either in points or in pixels");
+    if (options.sizePx && (*options.sizePx < 1 || *options.sizePx > MaxSizePx))
+        throw InputError::about(Setting::PixelSize, "",
+                                " " + std::to_string(*options.sizePx) + " px is outside 1.."
+                                        + std::to_string(MaxSizePx));
+    if (options.sizePoints) {
+        if (options.dpi < 1 || options.dpi > MaxDpi)
+            throw InputError::about(Setting::Resolution, "",
+                                    " " + std::to_string(options.dpi) + " dpi is outside 1.."
+                                            + std::to_string(MaxDpi));
+        const double points = *options.sizePoints;
+        const double pixels = points * options.dpi / 72;
+        if (!(points * 64 >= 1) || !(pixels <= MaxSizePx))
+            throw InputError::about(
+                    Setting::PixelSize, "",
+                    " " + pointsText(points) + " pt at " + std::to_string(options.dpi)
+                            + " dpi is outside 1/64 pt.." + std::to_string(MaxSizePx) + " px");
+    }
+    if (options.chars.empty())
+        throw InputError::about(Setting::Characters, "", " holds no character to render");
+
+    const FontFace font(options.font, { .interpreter35 = true });
+    font.requireCharacterMap();
+    const FT_Face face = font.face().get();
+    setSize(face, options);
+
+    ProportionalResult result;
+    result.font.lineHeight = static_cast<int>(face->size->metrics.height >> 6);
+    result.font.glyphs.reserve(options.chars.size());
+    for (char32_t c : options.chars) {
+        const FT_UInt index = font.glyphIndex(c);
+        if (index == 0) {
+            if (!options.skipMissing)
+                throw InputError("no glyph for " + glyphLabel(c), Fault::MissingCharacter);
+            result.missing.push_back(c);
+            continue;
+        }
+        if (FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO))
+            throw InputError("cannot load " + glyphLabel(c) + ": " + freeTypeError(error));
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
+            if (FT_Error error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
+                throw InputError("cannot render " + glyphLabel(c) + ": " + freeTypeError(error));
+        }
+        const FT_Bitmap &bitmap = slot->bitmap;
+        const int width = static_cast<int>(bitmap.width);
+        const int rows = static_cast<int>(bitmap.rows);
+        if (width > GlyphMaxSize || rows > GlyphMaxSize)
+            throw InputError(glyphLabel(c) + " is " + std::to_string(width) + " x "
+                             + std::to_string(rows) + " pixels, more than the "
+                             + std::to_string(GlyphMaxSize) + " x " + std::to_string(GlyphMaxSize)
+                             + " a glyph can be");
+        if (width > 0 && rows > 0 && !readablePixelMode(bitmap.pixel_mode))
+            throw InputError(glyphLabel(c) + " comes in a pixel format that cannot be read");
+
+        // A blank glyph (a space) may have no box at all: 0 x 0, only its advance.
+        Picture picture(width, rows);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (bitmapPixel(bitmap, x, y))
+                    picture.setPixel(x, y, true);
+            }
+        }
+        const GlyphMetrics metrics { .left = slot->bitmap_left,
+                                     .top = slot->bitmap_top,
+                                     .advance = static_cast<int>(slot->advance.x >> 6) };
+        result.font.glyphs.emplace_back(c, std::move(picture), metrics);
+    }
+    if (result.font.glyphs.empty())
+        throw InputError("the font has none of the characters asked for");
+    // A font that states no line height gets its first glyph's height, as the converter
+    // gives it.
+    if (*result.font.lineHeight == 0)
+        result.font.lineHeight = result.font.glyphs.front().picture.height();
+    return result;
+}
+
+} // namespace glyph

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+#include "ProportionalRender.h"
+
+#include "FontRender.h"
+#include "InputError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace glyph;
+
+namespace {
+
+const std::string TestData = GLYPH_TESTDATA;
+const std::string TinyBdf = TestData + "/tiny6x8.bdf";
+const std::string DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+ProportionalOptions inPixels(const std::string &path, int px, const std::string &chars)
+{
+    ProportionalOptions options;
+    options.font.path = path;
+    options.sizePx = px;
+    options.chars = parseCharSet(chars);
+    return options;
+}
+
+ProportionalOptions inPoints(const std::string &path, double points, int dpi,
+                             const std::string &chars)
+{
+    ProportionalOptions options;
+    options.font.path = path;
+    options.sizePoints = points;
+    options.dpi = dpi;
+    options.chars = parseCharSet(chars);
+    return options;
+}
+
+struct BoxCase
+{
+    char32_t codePoint;
+    int width, height;
+    GlyphMetrics metrics;
+};
+
+TEST(ProportionalRender, BitmapGlyphsKeepTheBoxesAndBearingsTheFontStores)
+{
+    // From tiny6x8.bdf: BBX w h xoff yoff gives a w x h box, left = xoff, top = yoff + h;
+    // DWIDTH 6 is the advance; FONT_ASCENT 7 + FONT_DESCENT 1 the line height.
+    const std::vector<BoxCase> cases = {
+        { ' ', 5, 7, { 0, 6, 6 } }, { 'A', 5, 7, { 0, 7, 6 } },    { 'g', 4, 5, { 1, 4, 6 } },
+        { 'j', 3, 8, { 1, 7, 6 } }, { 0xC5, 5, 10, { 0, 10, 6 } }, { 0x416, 5, 7, { 0, 7, 6 } },
+    };
+    // The strike named in pixels, or in points that give its size (8 pt at 72 dpi).
+    for (const ProportionalOptions &options : { inPixels(TinyBdf, 8, " Agj\u00C5\u0416"),
+                                                inPoints(TinyBdf, 8, 72, " Agj\u00C5\u0416") }) {
+        const ProportionalResult result = renderProportional(options);
+        EXPECT_EQ(result.font.lineHeight, 8);
+        EXPECT_TRUE(result.missing.empty());
+        ASSERT_EQ(result.font.glyphs.size(), cases.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Glyph &glyph = result.font.glyphs[i];
+            SCOPED_TRACE(static_cast<unsigned>(cases[i].codePoint));
+            EXPECT_EQ(glyph.codePoint, cases[i].codePoint);
+            EXPECT_EQ(glyph.picture.width(), cases[i].width);
+            EXPECT_EQ(glyph.picture.height(), cases[i].height);
+            EXPECT_EQ(glyph.metrics, cases[i].metrics);
+        }
+        EXPECT_EQ(asciiArt(result.font.glyphs[2].picture), // 'g' as stored, no blank rows
+                  ".###\n"
+                  "#..#\n"
+                  ".###\n"
+                  "...#\n"
+                  "###.\n");
+    }
+}
+
+TEST(ProportionalRender, OutlineGlyphsAtPointsAndResolutionAsTheConverterMakesThem)
+{
+    // Pixels and metrics of FreeType 2.12 (Debian 12); a FreeType whose hinter changes may
+    // move a pixel here: look at the new glyphs, then update them. The space comes out as a
+    // 1 x 1 blank bitmap, as the converter records it with this FreeType.
+    const ProportionalResult result = renderProportional(inPoints(DejaVuSans, 9, 141, "A g"));
+    EXPECT_EQ(result.font.lineHeight, 21);
+    ASSERT_EQ(result.font.glyphs.size(), 3u);
+    const Glyph &a = result.font.glyphs[0];
+    EXPECT_EQ(a.metrics, (GlyphMetrics { 0, 13, 12 }));
+    EXPECT_EQ(asciiArt(a.picture),
+              ".....##.....\n"
+              ".....##.....\n"
+              "....####....\n"
+              "....####....\n"
+              "...##..##...\n"
+              "...##..##...\n"
+              "...##..##...\n"
+              "..##....##..\n"
+              "..########..\n"
+              ".##########.\n"
+              ".##......##.\n"
+              ".##......##.\n"
+              "##........##\n");
+    EXPECT_EQ(result.font.glyphs[1].metrics, (GlyphMetrics { 0, 1, 6 }));
+    EXPECT_EQ(asciiArt(result.font.glyphs[1].picture), ".\n");
+    const Glyph &g = result.font.glyphs[2];
+    EXPECT_EQ(g.metrics, (GlyphMetrics { 1, 10, 11 }));
+    EXPECT_EQ(g.picture.width(), 9);
+    EXPECT_EQ(g.picture.height(), 14);
+}
+
+TEST(ProportionalRender, SizeFollowsPointsResolutionOrPixels)
+{
+    struct SizeCase
+    {
+        const char *name;
+        ProportionalOptions options;
+        int lineHeight;
+        int heightOfA;
+    };
+    const std::vector<SizeCase> cases = {
+        { "9 pt at 72 dpi", inPoints(DejaVuSans, 9, 72, "A"), 10, 7 },
+        { "9 pt at 141 dpi", inPoints(DejaVuSans, 9, 141, "A"), 21, 13 },
+        { "9.5 pt at 141 dpi", inPoints(DejaVuSans, 9.5, 141, "A"), 22, 14 },
+        { "13 px", inPixels(DejaVuSans, 13, "A"), 15, 9 },
+    };
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProportionalResult result = renderProportional(c.options);
+        EXPECT_EQ(result.font.lineHeight, c.lineHeight);
+        ASSERT_EQ(result.font.glyphs.size(), 1u);
+        EXPECT_EQ(result.font.glyphs[0].picture.height(), c.heightOfA);
+    }
+}
+
+TEST(ProportionalRender, AFontWithoutALineHeightTakesItsFirstGlyphsHeight)
+{
+    // Ascent and descent 0: FreeType gives the size a height of 0.
+    ProportionalOptions options;
+    options.font.data
+            = "STARTFONT 2.1\nFONT flat\nSIZE 8 75 75\nFONTBOUNDINGBOX 3 5 0 0\n"
+              "STARTPROPERTIES 4\nFONT_ASCENT 0\nFONT_DESCENT 0\n"
+              "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\n"
+              "CHARS 2\n"
+              "STARTCHAR B\nENCODING 66\nSWIDTH 500 0\nDWIDTH 4 0\nBBX 3 5 0 0\nBITMAP\n"
+              "C0\nA0\nC0\nA0\nC0\nENDCHAR\n"
+              "STARTCHAR dot\nENCODING 46\nSWIDTH 250 0\nDWIDTH 2 0\nBBX 1 1 0 0\nBITMAP\n"
+              "80\nENDCHAR\nENDFONT\n";
+    options.sizePx = 8;
+    options.chars = { 'B', '.' };
+    const ProportionalResult result = renderProportional(options);
+    EXPECT_EQ(result.font.lineHeight, 5);
+    options.chars = { '.', 'B' };
+    EXPECT_EQ(renderProportional(options).font.lineHeight, 1);
+}
+
+TEST(ProportionalRender, SkipsMissingCharactersListingThem)
+{
+    ProportionalOptions options = inPixels(TinyBdf, 8, "A\u4E2Dg");
+    options.skipMissing = true;
+    const ProportionalResult result = renderProportional(options);
+    ASSERT_EQ(result.font.glyphs.size(), 2u);
+    EXPECT_EQ(result.font.glyphs[1].codePoint, U'g');
+    EXPECT_EQ(result.missing, std::vector<char32_t> { U'\u4E2D' });
+}
+
+TEST(ProportionalRender, RefusesWhatItCannotRender)
+{
+    struct ErrorCase
+    {
+        const char *name;
+        ProportionalOptions options;
+        std::string message;
+    };
+    const std::vector<ErrorCase> inputErrors = {
+        { "a character the font lacks", inPixels(TinyBdf, 8, "A\u4E2D"),
+          "no glyph for '\u4E2D' U+4E2D" },
+        { "points that give no strike of a bitmap font", inPoints(TinyBdf, 9, 72, "A"),
+          "cannot set the size 9 pt at 72 dpi (9 px): the bitmap font has only 8 px" },
+        { "pixels that name no strike", inPixels(TinyBdf, 12, "A"),
+          "a bitmap font without the size 12 px; it has 8 px" },
+        { "no font there", inPixels(TestData + "/no-such.ttf", 8, "A"),
+          "cannot open it: No such file or directory" },
+    };
+    for (const ErrorCase &c : inputErrors) {
+        SCOPED_TRACE(c.name);
+        try {
+            renderProportional(c.options);
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+
+    // A glyph larger than a picture can hold, whatever that bound is.
+    try {
+        renderProportional(inPixels(DejaVuSans, 1000, "W"));
+        ADD_FAILURE() << "no error";
+    } catch (const InputError &error) {
+        const std::string message = error.what();
+        const std::string bound = std::to_string(GlyphMaxSize);
+        EXPECT_EQ(message.rfind("'W' U+0057 is ", 0), 0u) << message;
+        EXPECT_NE(
+                message.find(" pixels, more than the " + bound + " x " + bound + " a glyph can be"),
+                std::string::npos)
+                << message;
+    }
+
+    ProportionalOptions both = inPixels(TinyBdf, 8, "A");
+    both.sizePoints = 8;
+    ProportionalOptions neither = inPixels(TinyBdf, 8, "A");
+    neither.sizePx.reset();
+    const std::vector<ErrorCase> usageErrors = {
+        { "both sizes", both, "give the pixel size either in points or in pixels" },
+        { "no size", neither, "give the pixel size either in points or in pixels" },
+        { "0 px", inPixels(TinyBdf, 0, "A"), "the pixel size 0 px is outside 1..1000" },
+        { "0 pt", inPoints(TinyBdf, 0, 141, "A"),
+          "the pixel size 0 pt at 141 dpi is outside 1/64 pt..1000 px" },
+        { "too many pixels", inPoints(TinyBdf, 600, 141, "A"),
+          "the pixel size 600 pt at 141 dpi is outside 1/64 pt..1000 px" },
+        { "0 dpi", inPoints(TinyBdf, 9, 0, "A"), "the resolution 0 dpi is outside 1..10000" },
+    };
+    for (const ErrorCase &c : usageErrors) {
+        SCOPED_TRACE(c.name);
+        try {
+            renderProportional(c.options);
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            EXPECT_EQ(error.fault(), Fault::Setting);
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
+} // namespace

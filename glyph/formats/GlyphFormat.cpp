@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "GlyphFormat.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace glyph {
+
+// The units, each in a file of its own.
+const GlyphFormat &rasterimFormat();
+const GlyphFormat &cFormat();
+const GlyphFormat &arduinoFormat();
+const GlyphFormat &pythonFormat();
+const GlyphFormat &cBankFormat();
+const GlyphFormat &pixletFormat();
+const GlyphFormat &gfxFormat();
+const GlyphFormat &u8g2Format();
+const GlyphFormat &u8x8Format();
+
+namespace {
+
+// Every format, one line each, in the order lists of them show.
+const std::vector<const GlyphFormat *> &allFormats()
+{
+    static const std::vector<const GlyphFormat *> formats = {
+        &rasterimFormat(), &cFormat(),    &arduinoFormat(), &pythonFormat(), &gfxFormat(),
+        &u8g2Format(),     &u8x8Format(), &cBankFormat(),   &pixletFormat(),
+    };
+    return formats;
+}
+
+const std::vector<const GlyphFormat *> &familyFormats(FormatFamily family)
+{
+    static const auto filtered = [](FormatFamily wanted) {
+        std::vector<const GlyphFormat *> formats;
+        for (const GlyphFormat *format : allFormats())
+            if (format->family() == wanted)
+                formats.push_back(format);
+        return formats;
+    };
+    static const std::vector<const GlyphFormat *> fonts = filtered(FormatFamily::Font);
+    static const std::vector<const GlyphFormat *> banks = filtered(FormatFamily::Bank);
+    return family == FormatFamily::Font ? fonts : banks;
+}
+
+} // namespace
+
+Font GlyphFormat::read(std::string_view, const ReadSettings &) const
+{
+    throw std::logic_error("the " + std::string(name()) + " format has no reader");
+}
+
+std::span<const GlyphFormat *const> glyphFormats(FormatFamily family)
+{
+    return familyFormats(family);
+}
+
+const GlyphFormat *findGlyphFormat(FormatFamily family, std::string_view name)
+{
+    for (const GlyphFormat *format : familyFormats(family))
+        if (format->name() == name)
+            return format;
+    return nullptr;
+}
+
+std::string formatNames(FormatFamily family)
+{
+    const auto &formats = familyFormats(family);
+    std::string text;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == formats.size() ? " or " : ", ";
+        text += formats[i]->name();
+    }
+    return text;
+}
+
+std::string writeFont(const GlyphFormat &format, const Font &font, const WriteSettings &settings)
+{
+    format.check(font, settings);
+    StringSink sink;
+    format.write(font, settings, sink);
+    return std::move(sink.text);
+}
+
+} // namespace glyph

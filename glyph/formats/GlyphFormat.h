@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "Glyph.h"
+#include "TextSink.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace glyph {
+
+// The modes a format offers, where it has modes.
+struct ModeRange
+{
+    int first = 0;
+    int last = 0;
+    std::optional<int> byDefault; // nothing: the caller must choose one
+    bool packing = false; // the matrix core's packing modes, as Rasterim numbers them
+};
+
+// What a caller asks of a writer besides the font.
+struct WriteSettings
+{
+    std::optional<int> mode; // one of the format's modes, where it has them
+    std::string name; // the table's name; checkName() first
+    bool art = false; // each glyph's picture in a comment beside it
+    // The glyph stands alone, with no character known (a plain picture): a format that can
+    // writes it without a table around it.
+    bool single = false;
+    // Glyphs of the source font that a format's header takes its reference heights from
+    // ('A', 'g', '(' and '1'), rendered whether or not they are written; empty: the glyphs
+    // written.
+    GlyphList reference {};
+    // Where a writer says what it had to change (pixels cut off, say): one line each,
+    // without the newline. Null: nothing is said.
+    std::vector<std::string> *notes = nullptr;
+};
+
+// What a reader is told besides the text.
+struct ReadSettings
+{
+    std::optional<int> mode;
+    // The cell, where the text does not tell it; where it does, the two must agree.
+    std::optional<int> width;
+    std::optional<int> height;
+    // The array to read in a text that holds several; empty: the first.
+    std::string name {};
+    // Where a reader says what a written-back text will not keep (though it draws the
+    // same): one line each, without the newline. Null: nothing is said.
+    std::vector<std::string> *notes = nullptr;
+};
+
+// The kinds of text a format writes: a font table, or an HD44780 bank of 8 characters.
+enum class FormatFamily { Font, Bank };
+
+// One output format: it writes a font, reads its own text back where it can, and knows
+// which names its language takes. A new format is one unit (a class derived from this one,
+// in a file of its own) and one line in the table of GlyphFormat.cpp.
+//
+// A caller checks before it writes: checkName(), then check() on the whole font, then
+// write(), which then fails only when the sink does. So a refused font leaves nothing
+// half-written, and the text can go out piece by piece as it is made.
+class GlyphFormat
+{
+public:
+    virtual ~GlyphFormat() = default;
+
+    // How a caller names it: "c", "arduino", "pixlet".
+    virtual std::string_view name() const = 0;
+    // What it writes, in a few words for a list of formats.
+    virtual std::string_view summary() const = 0;
+    virtual FormatFamily family() const = 0;
+
+    // The modes it offers; nothing when it has none.
+    virtual std::optional<ModeRange> modes() const { return std::nullopt; }
+    // The name a table gets when the caller gives none.
+    virtual std::string_view defaultName() const { return "font"; }
+    // Whether its glyphs are proportional, each in its own box with its place and advance
+    // (GlyphMetrics), rather than fixed cells: a renderer gives such a format each glyph in
+    // its own box.
+    virtual bool proportional() const { return false; }
+
+    // Throws InputError (Setting::Name) unless the text may use `name` as written: an
+    // identifier of its language that is none of its keywords and clashes with nothing the
+    // text itself declares, defines or includes.
+    virtual void checkName(std::string_view name) const = 0;
+
+    // Throws InputError, naming the glyph, for a font the format cannot hold (cell sizes,
+    // glyph counts, code points) or settings it cannot write (a mode out of its range).
+    virtual void check(const Font &font, const WriteSettings &settings) const = 0;
+
+    // Writes the font; check() has passed.
+    virtual void write(const Font &font, const WriteSettings &settings, TextSink &out) const = 0;
+
+    // Whether read() reads the format's text back.
+    virtual bool reads() const { return false; }
+    // The font of a text the format wrote (or one like it). Throws InputError naming the
+    // line and column of a fault; std::logic_error when the format has no reader.
+    virtual Font read(std::string_view text, const ReadSettings &settings) const;
+};
+
+// Every format of a family, in the order a list of them shows.
+std::span<const GlyphFormat *const> glyphFormats(FormatFamily family);
+
+// The format of that name in the family; nullptr when there is none.
+const GlyphFormat *findGlyphFormat(FormatFamily family, std::string_view name);
+
+// "rasterim, c, arduino or python"
+std::string formatNames(FormatFamily family);
+
+// check() and write() into a string.
+std::string writeFont(const GlyphFormat &format, const Font &font, const WriteSettings &settings);
+
+// A header of a whole font is well under this even with pictures in its comments.
+inline constexpr std::size_t MaxTableBytes = std::size_t(64) << 20;
+
+} // namespace glyph

@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: MIT
+#include "GfxFont.h"
+
+#include "CSource.h"
+#include "InputError.h"
+
+#include <gtest/gtest.h>
+
+using namespace glyph;
+
+namespace {
+
+Glyph glyph(char32_t code, const char *art, int left, int top, int advance)
+{
+    return { code, readPicture(art), GlyphMetrics { left, top, advance } };
+}
+
+// The reference's worked example: a 3 x 5 'A' on the baseline, packed 0x57 0xDA.
+const char *const LetterA = ".#.\n#.#\n###\n#.#\n#.#\n";
+const char *const LetterB = "##.\n#.#\n##.\n#.#\n##.\n"; // 0xD7 0x5C
+
+TEST(GfxFont, WritesTheHeaderAsTheConverterPrintsIt)
+{
+    const Font font { { glyph(U'A', LetterA, 0, 5, 4), glyph(U'B', LetterB, 0, 5, 4) }, 7 };
+    EXPECT_EQ(writeGfxFont(font, "tiny"),
+              "const uint8_t tinyBitmaps[] PROGMEM = {\n"
+              "  0x57, 0xDA, 0xD7, 0x5C };\n"
+              "\n"
+              "const GFXglyph tinyGlyphs[] PROGMEM = {\n"
+              "  {     0,   3,   5,   4,    0,   -4 },   // 0x41 'A'\n"
+              "  {     2,   3,   5,   4,    0,   -4 } }; // 0x42 'B'\n"
+              "\n"
+              "const GFXfont tiny PROGMEM = {\n"
+              "  (uint8_t  *)tinyBitmaps,\n"
+              "  (GFXglyph *)tinyGlyphs,\n"
+              "  0x41, 0x42, 7 };\n"
+              "\n"
+              "// Approx. 25 bytes\n");
+}
+
+TEST(GfxFont, TwelveBytesALineGlyphsPackedWithoutRowPaddingAndGapsFilled)
+{
+    // 8 x 13 pixels are 13 bytes; then a 3 x 3 glyph of 9 bits, padded to 2 bytes, two
+    // codes on: the code between is an empty glyph at the next offset.
+    Picture tall(8, 13);
+    for (int y = 0; y < 13; ++y)
+        tall.setPixel(y % 8, y, true);
+    const Font font {
+        { { 0x7E, tall, GlyphMetrics { -1, 12, 9 } }, glyph(0x80, "###\n#.#\n###\n", 2, -1, 5) }, 20
+    };
+    EXPECT_EQ(writeGfxFont(font, "f"),
+              "const uint8_t fBitmaps[] PROGMEM = {\n"
+              "  0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01, 0x80, 0x40, 0x20, 0x10,\n"
+              "  0x08, 0xF7, 0x80 };\n"
+              "\n"
+              "const GFXglyph fGlyphs[] PROGMEM = {\n"
+              "  {     0,   8,  13,   9,   -1,  -11 },   // 0x7E '~'\n"
+              "  {    13,   0,   0,   0,    0,    0 },   // 0x7F\n"
+              "  {    13,   3,   3,   5,    2,    2 } }; // 0x80\n"
+              "\n"
+              "const GFXfont f PROGMEM = {\n"
+              "  (uint8_t  *)fBitmaps,\n"
+              "  (GFXglyph *)fGlyphs,\n"
+              "  0x7E, 0x80, 20 };\n"
+              "\n"
+              "// Approx. 43 bytes\n");
+}
+
+// The numbers of a header: its bitmap bytes, its glyph table and first, last, yAdvance.
+struct GfxNumbers
+{
+    std::vector<std::int64_t> bitmap;
+    std::vector<std::vector<std::int64_t>> glyphs;
+    std::vector<std::int64_t> font;
+
+    friend bool operator==(const GfxNumbers &, const GfxNumbers &) = default;
+};
+
+GfxNumbers numbersOf(std::string_view text)
+{
+    GfxNumbers numbers;
+    const CSource source = scanCSource(text, 1 << 20);
+    for (const CDeclaration &d : source.declarations) {
+        const CList &list = d.lists.front();
+        if (d.name.ends_with("Bitmaps")) {
+            for (const CItem &item : list.items)
+                numbers.bitmap.push_back(item.value);
+        } else if (d.name.ends_with("Glyphs")) {
+            for (const CItem &row : list.items) {
+                numbers.glyphs.emplace_back();
+                for (const CItem &item : d.lists[row.list].items)
+                    numbers.glyphs.back().push_back(item.value);
+            }
+        } else {
+            for (std::size_t i = 2; i < list.items.size(); ++i)
+                numbers.font.push_back(list.items[i].value);
+        }
+    }
+    return numbers;
+}
+
+// In the style of the headers that ship with the library: reformatted, an include, the
+// empty space glyph as they have it ({0, 0, 0, 5, 0, 1}), an apostrophe and a backslash
+// in the comments.
+const std::string HandMade = "#include <Adafruit_GFX.h>\n"
+                             "\n"
+                             "\n"
+                             "const uint8_t Hand5pt7bBitmaps[] PROGMEM = {\n"
+                             "    0xF0, 0x57, 0xDA, 0xD7, 0x5C};\n"
+                             "\n"
+                             "const GFXglyph Hand5pt7bGlyphs[] PROGMEM = {\n"
+                             "    {0, 0, 0, 3, 0, 1},    // 0x20 ' '\n"
+                             "    {0, 1, 4, 2, 0, -3},   // 0x21 '!'\n"
+                             "    {1, 3, 5, 4, 0, -4},   // 0x22 '\"'\n"
+                             "    {3, 3, 5, 4, 0, -4},   // 0x23 '#'\n"
+                             "    {5, 0, 0, 0, 0, 0},    // 0x24 '$'\n"
+                             "    {5, 1, 1, 2, 0, 0},    // 0x25 '%'\n"
+                             "    {6, 0, 0, 4, 0, 0},    // 0x26 '&'\n"
+                             "    {6, 0, 0, 4, 0, 0}};   // 0x27 '''\n"
+                             "\n"
+                             "const GFXfont Hand5pt7b PROGMEM = {(uint8_t *)Hand5pt7bBitmaps,\n"
+                             "                                   (GFXglyph *)Hand5pt7bGlyphs, "
+                             "0x20,\n"
+                             "                                   0x27, 9};\n"
+                             "\n"
+                             "// Approx. 68 bytes\n";
+
+TEST(GfxFont, ReadsAHandMadeHeaderAndWritesTheSameNumbersBack)
+{
+    std::string text = HandMade;
+    // '%' is a single set pixel: 0x80 after the four glyphs.
+    text.replace(text.find("0x5C}"), 5, "0x5C, 0x80}");
+    const GfxFontText read = readGfxFont(text);
+    EXPECT_EQ(read.name, "Hand5pt7b");
+    EXPECT_EQ(read.font.lineHeight, 9);
+    ASSERT_EQ(read.font.glyphs.size(), 8u);
+    EXPECT_EQ(read.font.glyphs[0], (Glyph { U' ', Picture(), GlyphMetrics { 0, 0, 3 } }));
+    EXPECT_EQ(read.font.glyphs[1], glyph(U'!', "#\n#\n#\n#\n", 0, 4, 2));
+    EXPECT_EQ(read.font.glyphs[2], glyph(U'"', LetterA, 0, 5, 4));
+    EXPECT_EQ(read.font.glyphs[3], glyph(U'#', LetterB, 0, 5, 4));
+    EXPECT_EQ(read.font.glyphs[4], (Glyph { U'$', Picture(), GlyphMetrics { 0, 1, 0 } }));
+    EXPECT_TRUE(read.notes.empty()) << read.notes.front();
+    const std::string written = writeGfxFont(read.font, read.name);
+    EXPECT_EQ(numbersOf(written), numbersOf(text)) << written;
+    // And the converter's own form reads back to the same font.
+    EXPECT_EQ(readGfxFont(written).font, read.font);
+    EXPECT_EQ(writeGfxFont(readGfxFont(written).font, "Hand5pt7b"), written);
+}
+
+TEST(GfxFont, NotesWhatAWrittenBackHeaderWillNotKeep)
+{
+    std::string text = HandMade;
+    text.replace(text.find("0x5C}"), 5, "0x5D, 0x80, 0x00, 0x00}"); // a pad bit; 2 bytes more
+    text.replace(text.find("{5, 0, 0, 0, 0, 0}"), 18, "{0, 0, 0, 0, 0, 0}"); // offset 0
+    const GfxFontText read = readGfxFont(text);
+    const std::vector<std::string> expected = {
+        "glyph 0x23 '#' has set bits after its last pixel; written back, they are clear",
+        "glyph 0x24 '$' starts at bitmap byte 0, not at 5 where the glyphs before it end; "
+        "written back, the bitmap is laid out afresh",
+        "glyph 0x25 '%' starts at bitmap byte 5, not at 0 where the glyphs before it end; "
+        "written back, the bitmap is laid out afresh",
+        "the bitmap holds 2 bytes after its last glyph; written back, they are gone",
+    };
+    EXPECT_EQ(read.notes, expected);
+}
+
+TEST(GfxFont, RefusesHeadersThatDoNotHoldTogether)
+{
+    const auto with = [](std::string_view from, std::string_view to) {
+        std::string text = HandMade;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        { with("{3, 3, 5, 4, 0, -4}", "{4, 3, 5, 4, 0, -4}"),
+          "line 11, column 6: glyph 0x23 '#' takes 2 bytes from offset 4, past the end of the "
+          "bitmap's 5 bytes" },
+        { with("{3, 3, 5, 4, 0, -4}", "{3, 3, 5, 4, 0, -129}"),
+          "line 11, column 21: the yOffset of glyph 0x23 '#', '-129', is outside -128..127" },
+        { with("{3, 3, 5, 4, 0, -4}", "{3, 3, 5, 256, 0, -4}"),
+          "line 11, column 15: the xAdvance of glyph 0x23 '#', '256', is outside 0..255" },
+        { with("{3, 3, 5, 4, 0, -4}", "{3, 3, 5, 4, -4}"),
+          "line 11, column 5: the table entry of glyph 0x23 '#' has 5 fields, but a GFX glyph "
+          "has six: bitmapOffset, width, height, xAdvance, xOffset, yOffset" },
+        { with("0x27, 9}", "0x28, 9}"),
+          "line 15, column 23: the glyph table has 8 entries, but first 0x20 to last 0x28 take 9" },
+        { with("0x27, 9}", "0x26, 9}"),
+          "line 15, column 5: the glyph table has 8 entries, but first 0x20 to last 0x26 take "
+          "7" },
+        { with("0x27, 9}", "0x100, 9}"),
+          "line 19, column 36: the font's last 0x100 is outside 0..0xFF: the GFX library draws "
+          "characters 0 to 255 only" },
+        { with("0x27, 9}", "0x1F, 9}"),
+          "line 19, column 36: the font's last 0x1F is below its first 0x20" },
+        { with("0x27, 9}", "0x27, 256}"),
+          "line 19, column 42: the font's yAdvance 256 is outside 0..0xFF, all the field holds" },
+        { with("(GFXglyph *)Hand5pt7bGlyphs", "(GFXglyph *)OtherGlyphs"),
+          "line 18, column 36: the font's glyph table '(GFXglyph *)OtherGlyphs' is declared "
+          "nowhere in the text" },
+        { with("0xD7, 0x5C}", "0xD7, 0x15C}"),
+          "line 5, column 29: the bitmap holds '0x15C', which is no byte (0 to 0xFF)" },
+        { "const uint8_t xBitmaps[] = { 1 };",
+          "no GFX font struct found: expected a declaration such as \"const GFXfont NAME "
+          "PROGMEM = { (uint8_t *)NAMEBitmaps, (GFXglyph *)NAMEGlyphs, 0x20, 0x7E, 22 };\"" },
+    };
+    for (const auto &[text, message] : cases) {
+        SCOPED_TRACE(message);
+        try {
+            readGfxFont(text);
+            ADD_FAILURE() << "read without complaint";
+        } catch (const InputError &error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+}
+
+TEST(GfxFont, RefusesWhatTheFormatCannotHoldNamingTheGlyph)
+{
+    Picture wide(256, 1);
+    const std::pair<Font, std::string> cases[] = {
+        { Font { { glyph(0x100, "#\n", 0, 1, 2) }, 8 },
+          "'Ā' U+0100 is beyond U+00FF: the GFX library draws characters 0 to 255 only" },
+        { Font { { { U'A', wide, GlyphMetrics { 0, 1, 2 } } }, 8 },
+          "'A' U+0041: its width 256 is outside 0..255, all a GFX font can hold" },
+        { Font { { glyph(U'A', "#\n", 0, 1, 256) }, 8 },
+          "'A' U+0041: its advance 256 is outside 0..255, all a GFX font can hold" },
+        { Font { { glyph(U'A', "#\n", 0, 1, -1) }, 8 },
+          "'A' U+0041: its advance -1 is outside 0..255, all a GFX font can hold" },
+        { Font { { glyph(U'A', "#\n", -129, 1, 2) }, 8 },
+          "'A' U+0041: its xOffset -129 (its left) is outside -128..127, all a GFX font can "
+          "hold" },
+        { Font { { glyph(U'A', "#\n", 0, -127, 2) }, 8 },
+          "'A' U+0041: its yOffset 128 (1 - its top -127) is outside -128..127, all a GFX font "
+          "can hold" },
+        { Font { { glyph(U'A', "#\n", 0, 130, 2) }, 8 },
+          "'A' U+0041: its yOffset -129 (1 - its top 130) is outside -128..127, all a GFX font "
+          "can hold" },
+        { Font { { { U'A', readPicture("#\n") } }, 8 },
+          "'A' U+0041 has no place and advance (left, top, advance); a GFX font needs them for "
+          "every glyph" },
+        { Font { { glyph(U'A', "#\n", 0, 1, 2) }, std::nullopt },
+          "the font gives no line height, which a GFX font holds as yAdvance" },
+        { Font { { glyph(U'A', "#\n", 0, 1, 2) }, 256 },
+          "the line height 256 is outside 0..255, all a GFX font's yAdvance can hold" },
+        { Font { { glyph(U'A', "#\n", 0, 1, 2), glyph(U'A', "#\n", 0, 1, 2) }, 8 },
+          "'A' U+0041 comes twice in the font" },
+        { Font {}, "the font has no glyph" },
+    };
+    for (const auto &[font, message] : cases) {
+        SCOPED_TRACE(message);
+        try {
+            writeGfxFont(font, "f");
+            ADD_FAILURE() << "written without complaint";
+        } catch (const InputError &error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+    EXPECT_THROW(writeGfxFont(Font { { glyph(U'A', "#\n", 0, 1, 2) }, 8 }, "2x"), InputError);
+}
+
+TEST(GfxFont, RefusesABitmapPastTheSixteenBitOffsets)
+{
+    // Glyphs of 255 x 255 pixels take 8129 bytes each: the ninth starts at 65032, the
+    // tenth would start at 73161.
+    Picture big(255, 255);
+    Font font;
+    font.lineHeight = 255;
+    for (char32_t c = U'0'; c <= U'9'; ++c)
+        font.glyphs.push_back({ c, big, GlyphMetrics { 0, 1, 255 } });
+    try {
+        writeGfxFont(font, "f");
+        ADD_FAILURE() << "written without complaint";
+    } catch (const InputError &error) {
+        EXPECT_STREQ(error.what(),
+                     "'9' U+0039 would start at bitmap byte 73161, past 65535, the "
+                     "last a GFX glyph's 16-bit offset can point to");
+    }
+    font.glyphs.pop_back();
+    EXPECT_EQ(readGfxFont(writeGfxFont(font, "f")).font, font);
+}
+
+} // namespace

@@ -1,0 +1,546 @@
+// SPDX-License-Identifier: MIT
+#include "GlyphSheet.h"
+
+#include "InputError.h"
+#include "SourceText.h"
+#include "Unicode.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace glyph {
+
+namespace {
+
+constexpr std::string_view HeaderExample = "\"--- 'A' U+0041\"";
+constexpr std::string_view MetricsExample = "\"--- 'A' U+0041 left=0 top=7 advance=6\"";
+constexpr std::string_view LineHeightKey = "line-height";
+
+// Metrics and the line height are numbers of pixels; no font comes near this.
+constexpr long MaxMetric = 32767;
+
+// No header or row comes near this; a longer line is refused before it is kept.
+constexpr std::size_t MaxLineBytes = 1024;
+static_assert(MaxLineBytes > GlyphMaxSize);
+
+const std::string MaxSizeText = std::to_string(GlyphMaxSize);
+
+// Reads a sheet one line at a time; each glyph becomes a Picture as soon as it ends.
+class SheetParser
+{
+public:
+    void line(std::string_view text, std::size_t number)
+    {
+        m_number = number;
+        m_line = text;
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        m_line = text;
+        if (text.starts_with("---")) {
+            finishGlyph();
+            startGlyph();
+            return;
+        }
+        if (text.starts_with(LineHeightKey)) {
+            readLineHeight();
+            return;
+        }
+        if (text.empty()) {
+            if (m_open)
+                ++m_pendingEmpty;
+            return;
+        }
+        if (!m_open)
+            fail(0,
+                 "expected a glyph header such as " + std::string(HeaderExample)
+                         + " before the first row");
+        while (m_pendingEmpty > 0) {
+            --m_pendingEmpty;
+            addRow(0, std::string_view());
+        }
+        addRow(0, text);
+    }
+
+    Font finish(std::size_t lastLine)
+    {
+        m_number = lastLine;
+        m_line = {};
+        finishGlyph();
+        if (m_glyphs.empty())
+            throw InputError::atLine(lastLine, 1,
+                                     "the sheet has no glyph; each glyph starts with a header "
+                                     "such as "
+                                             + std::string(HeaderExample));
+        return { std::move(m_glyphs), m_lineHeight };
+    }
+
+private:
+    [[noreturn]] void failAt(std::size_t line, std::string_view text, std::size_t offset,
+                             const std::string &what) const
+    {
+        throw InputError::atLine(line, positionOf(text, offset).column, what);
+    }
+    [[noreturn]] void fail(std::size_t offset, const std::string &what) const
+    {
+        failAt(m_number, m_line, offset, what);
+    }
+
+    std::string cellText() const
+    {
+        return std::to_string(m_cellWidth) + "x" + std::to_string(m_cellHeight);
+    }
+
+    void startGlyph()
+    {
+        const std::string_view text = m_line;
+        std::size_t pos = 3;
+        const auto skipBlanks = [&] {
+            while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+                ++pos;
+        };
+        skipBlanks();
+        std::optional<char32_t> quoted;
+        std::size_t quotedAt = 0;
+        std::optional<char32_t> written;
+        if (pos < text.size() && text[pos] == '\'') {
+            quotedAt = pos;
+            char32_t c = 0;
+            const std::size_t length = decodeUtf8(text, pos + 1, c);
+            if (length == 0)
+                fail(pos + 1,
+                     "expected a character after the quote, found "
+                             + describeCharacter(text, pos + 1));
+            pos += 1 + length;
+            if (pos >= text.size() || text[pos] != '\'')
+                fail(pos,
+                     "expected the closing quote after one character, found "
+                             + describeCharacter(text, pos));
+            ++pos;
+            quoted = c;
+            skipBlanks();
+        }
+        if (text.substr(pos, 2) == "U+") {
+            const CodePointText code = readCodePointText(text, pos);
+            if (!code.value)
+                fail(pos,
+                     "'" + std::string(text.substr(pos, std::max<std::size_t>(code.length, 2)))
+                             + "' is no code point; write U+ and 4 to 6 hex digits, "
+                             + std::string(CodePointRange));
+            written = code.value;
+            pos += code.length;
+            skipBlanks();
+        }
+        const std::size_t fieldsAt = pos;
+        const GlyphFields fields = readFields(pos);
+        if (pos < text.size())
+            fail(pos,
+                 "unexpected " + describeCharacter(text, pos)
+                         + " in the glyph header; a header is '---', the character in "
+                           "quotes and/or its code point, such as "
+                         + std::string(HeaderExample));
+        if (!quoted && !written)
+            fail(pos,
+                 "the glyph header names no character; write it in quotes and/or as a code "
+                 "point, such as "
+                         + std::string(HeaderExample));
+        if (quoted && written && *quoted != *written)
+            fail(quotedAt,
+                 "the character '" + utf8(*quoted) + "' is " + codePointText(*quoted)
+                         + ", but the header says " + codePointText(*written));
+        const char32_t codePoint = written ? *written : *quoted;
+        const auto [seen, inserted] = m_seen.emplace(codePoint, m_number);
+        if (!inserted)
+            fail(quoted ? quotedAt : 4,
+                 glyphLabel(codePoint) + " is already in the sheet, at line "
+                         + std::to_string(seen->second));
+        const bool proportional = fields.metrics.has_value();
+        if (!m_glyphs.empty() && proportional != m_proportional)
+            fail(fieldsAt,
+                 proportional ? glyphLabel(codePoint)
+                                 + " gives its place and advance, but the sheet's first glyph "
+                                   "does not; in a sheet of one cell size no glyph gives them"
+                              : glyphLabel(codePoint)
+                                 + " gives no place and advance, but the sheet's first glyph "
+                                   "does; every glyph of a proportional sheet gives them, such "
+                                   "as "
+                                 + std::string(MetricsExample));
+        m_proportional = proportional;
+        m_metrics = fields.metrics;
+        m_box = fields.box;
+        m_open = true;
+        m_codePoint = codePoint;
+        m_headerLine = m_number;
+        m_headerText.assign(text);
+        m_rows.clear();
+        m_height = 0;
+        m_width = 0;
+        m_pendingEmpty = 0;
+    }
+
+    void addRow(std::size_t, std::string_view text)
+    {
+        const bool cell = m_cellHeight && !m_proportional;
+        const int maxHeight = m_box ? m_box->second : cell ? m_cellHeight : GlyphMaxSize;
+        if (m_height == maxHeight)
+            fail(0,
+                 m_box ? glyphLabel(m_codePoint) + " has more rows than its " + boxText()
+                         : cell
+                         ? glyphLabel(m_codePoint) + " has more rows than the sheet's cell "
+                                 + cellText() + " (from its first glyph)"
+                         : glyphLabel(m_codePoint) + " is taller than " + MaxSizeText + " rows");
+        const int maxWidth = m_box ? m_box->first : cell ? m_cellWidth : GlyphMaxSize;
+        int column = 0;
+        RowBits bits {};
+        for (std::size_t i = 0; i < text.size(); ++i, ++column) {
+            const std::optional<bool> on = pixelOf(text[i]);
+            if (!on)
+                fail(i,
+                     "unexpected " + describeCharacter(text, i) + " in a glyph row; "
+                             + std::string(PixelCharacters));
+            if (column == maxWidth)
+                fail(i,
+                     m_box ? "this row of " + glyphLabel(m_codePoint) + " is wider than its "
+                                     + boxText()
+                             : cell ? "this row of " + glyphLabel(m_codePoint)
+                                     + " is wider than the sheet's cell " + cellText()
+                                     + " (from its first glyph)"
+                                    : "this row of " + glyphLabel(m_codePoint) + " is wider than "
+                                     + MaxSizeText + " pixels");
+            if (*on)
+                bits[std::size_t(column / 64)] |= std::uint64_t(1) << (column % 64);
+        }
+        m_rows.push_back(bits);
+        ++m_height;
+        m_width = std::max(m_width, column);
+    }
+
+    void finishGlyph()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (m_proportional) {
+            // A glyph of its own size: its rows give the size, or its size= does, which
+            // also holds a glyph without rows or with empty ones.
+            const int width = m_box ? m_box->first : m_width;
+            const int height = m_box ? m_box->second : m_height;
+            m_glyphs.push_back({ m_codePoint, picture(width, height), m_metrics });
+            return;
+        }
+        if (m_height == 0 || m_width == 0)
+            failAt(m_headerLine, m_headerText, 0,
+                   glyphLabel(m_codePoint)
+                           + " has no rows; its pixels follow its header, one "
+                             "line a row");
+        if (m_box && (m_box->first != m_width || m_box->second != m_height))
+            failAt(m_headerLine, m_headerText, 0,
+                   glyphLabel(m_codePoint) + " is " + std::to_string(m_width) + "x"
+                           + std::to_string(m_height) + ", but its header says " + boxText());
+        if (m_cellWidth == 0) {
+            m_cellWidth = m_width;
+            m_cellHeight = m_height;
+        } else if (m_width != m_cellWidth || m_height != m_cellHeight) {
+            failAt(m_headerLine, m_headerText, 0,
+                   glyphLabel(m_codePoint) + " is " + std::to_string(m_width) + "x"
+                           + std::to_string(m_height) + ", but the sheet's cell is " + cellText()
+                           + " (from its first glyph); every glyph has the same size");
+        }
+        m_glyphs.push_back({ m_codePoint, picture(m_cellWidth, m_cellHeight) });
+    }
+
+    // The rows read so far in a picture of the size given, clear where no row reaches.
+    Picture picture(int width, int height) const
+    {
+        Picture picture(width, height);
+        for (int row = 0; row < m_height; ++row)
+            for (int column = 0; column < width; ++column)
+                if ((m_rows[std::size_t(row)][std::size_t(column / 64)] >> (column % 64)) & 1)
+                    picture.setPixel(column, row, true);
+        return picture;
+    }
+
+    std::string boxText() const
+    {
+        return "size=" + std::to_string(m_box->first) + "x" + std::to_string(m_box->second);
+    }
+
+    // A whole number at pos, with a minus sign where `sign` allows it; nothing (and pos
+    // unmoved) when no digit follows.
+    std::optional<long> number(std::size_t &pos, bool sign) const
+    {
+        const std::string_view text = m_line;
+        const std::size_t start = pos;
+        if (sign && pos < text.size() && text[pos] == '-')
+            ++pos;
+        const std::size_t digitsAt = pos;
+        long value = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+            // Past the bound the exact value no longer matters, only that it is too big.
+            value = std::min(value * 10 + (text[pos] - '0'), 1000000000L);
+            ++pos;
+        }
+        if (pos == digitsAt) {
+            pos = start;
+            return std::nullopt;
+        }
+        return text[start] == '-' ? -value : value;
+    }
+
+    // "left=N top=N advance=N" and "size=WxH" after the character, in any order.
+    struct GlyphFields
+    {
+        std::optional<GlyphMetrics> metrics;
+        std::optional<std::pair<int, int>> box;
+    };
+    GlyphFields readFields(std::size_t &pos) const
+    {
+        const std::string_view text = m_line;
+        static constexpr std::string_view Keys[] = { "left", "top", "advance", "size" };
+        std::optional<long> values[3];
+        std::size_t keyAt[4] = {};
+        bool seen[4] = {};
+        GlyphFields fields;
+        while (pos < text.size()) {
+            std::size_t k = 0;
+            while (k < 4 && !text.substr(pos).starts_with(std::string(Keys[k]) + "="))
+                ++k;
+            if (k == 4)
+                break;
+            if (seen[k])
+                fail(pos, std::string(Keys[k]) + "= comes twice in the glyph header");
+            seen[k] = true;
+            keyAt[k] = pos;
+            pos += Keys[k].size() + 1;
+            const std::size_t valueAt = pos;
+            if (k < 3) {
+                const std::optional<long> value = number(pos, true);
+                if (!value)
+                    fail(pos,
+                         "expected a whole number after " + std::string(Keys[k]) + "=, found "
+                                 + describeCharacter(text, pos));
+                if (*value < -MaxMetric - 1 || *value > MaxMetric)
+                    fail(valueAt,
+                         std::string(Keys[k]) + "="
+                                 + std::string(text.substr(valueAt, pos - valueAt)) + " is outside "
+                                 + std::to_string(-MaxMetric - 1) + ".."
+                                 + std::to_string(MaxMetric));
+                values[k] = value;
+            } else {
+                const std::optional<long> width = number(pos, false);
+                const bool by = width && pos < text.size() && text[pos] == 'x';
+                const std::optional<long> height = by ? (++pos, number(pos, false)) : std::nullopt;
+                if (!height)
+                    fail(pos,
+                         "expected the width, 'x' and the height after size=, such as size=3x0, "
+                         "found " + describeCharacter(text, pos));
+                if (*width > GlyphMaxSize || *height > GlyphMaxSize)
+                    fail(valueAt,
+                         "size=" + std::string(text.substr(valueAt, pos - valueAt))
+                                 + " is larger than a glyph can be, " + MaxSizeText + "x"
+                                 + MaxSizeText);
+                fields.box = std::pair(int(*width), int(*height));
+            }
+            if (pos < text.size() && text[pos] != ' ' && text[pos] != '\t')
+                fail(pos,
+                     "expected a blank after " + std::string(Keys[k]) + "=, found "
+                             + describeCharacter(text, pos));
+            while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+                ++pos;
+        }
+        const int given = int(seen[0]) + int(seen[1]) + int(seen[2]);
+        if (given > 0 && given < 3) {
+            std::string missing;
+            for (std::size_t k = 0; k < 3; ++k)
+                if (!seen[k])
+                    missing += (missing.empty() ? "" : " and ") + std::string(Keys[k]) + "=";
+            fail(keyAt[seen[0]           ? 0
+                               : seen[1] ? 1
+                                         : 2],
+                 "the glyph header lacks " + missing
+                         + "; a glyph of its own size gives its place and advance, such as "
+                         + std::string(MetricsExample));
+        }
+        if (given == 3)
+            fields.metrics = GlyphMetrics { int(*values[0]), int(*values[1]), int(*values[2]) };
+        return fields;
+    }
+
+    // "line-height N", once, before the first glyph.
+    void readLineHeight()
+    {
+        const std::string_view text = m_line;
+        if (m_open || !m_glyphs.empty())
+            fail(0, "the line height belongs before the first glyph, where it holds for all");
+        if (m_lineHeight)
+            fail(0,
+                 "the line height comes twice, here and at line "
+                         + std::to_string(m_lineHeightLine));
+        std::size_t pos = LineHeightKey.size();
+        if (pos >= text.size() || text[pos] != ' ')
+            fail(pos,
+                 "expected a blank after 'line-height', found " + describeCharacter(text, pos));
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        const std::size_t valueAt = pos;
+        const std::optional<long> value = number(pos, false);
+        if (!value)
+            fail(pos, "expected the line height in rows, found " + describeCharacter(text, pos));
+        if (*value > MaxMetric)
+            fail(valueAt,
+                 "the line height " + std::string(text.substr(valueAt, pos - valueAt))
+                         + " is outside 0.." + std::to_string(MaxMetric));
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos < text.size())
+            fail(pos, "unexpected " + describeCharacter(text, pos) + " after the line height");
+        m_lineHeight = int(*value);
+        m_lineHeightLine = m_number;
+    }
+
+    GlyphList m_glyphs;
+    std::optional<int> m_lineHeight;
+    std::size_t m_lineHeightLine = 0;
+    bool m_proportional = false; // the glyphs give their metrics (as the first one does)
+    std::unordered_map<char32_t, std::size_t> m_seen;
+    int m_cellWidth = 0;
+    int m_cellHeight = 0;
+
+    std::size_t m_number = 0;
+    std::string_view m_line;
+
+    bool m_open = false;
+    char32_t m_codePoint = 0;
+    std::size_t m_headerLine = 0;
+    std::string m_headerText;
+    std::optional<GlyphMetrics> m_metrics;
+    std::optional<std::pair<int, int>> m_box; // size=WxH
+    // Bit c % 64 of word c / 64 is column c.
+    using RowBits = std::array<std::uint64_t, (GlyphMaxSize + 63) / 64>;
+    std::vector<RowBits> m_rows;
+    int m_height = 0;
+    int m_width = 0;
+    int m_pendingEmpty = 0;
+};
+
+} // namespace
+
+bool looksLikeSheet(std::string_view text)
+{
+    text.remove_prefix(byteOrderMarkLength(text));
+    while (!text.empty() && (text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    return text.starts_with("---") || text.starts_with(LineHeightKey);
+}
+
+Font readFontSheet(ByteSource &source, std::size_t limit)
+{
+    SheetParser parser;
+    std::string pending; // the start of a line whose end is still to come
+    std::size_t lineNumber = 0;
+    std::size_t total = 0;
+    char buffer[64 * 1024];
+    bool first = true;
+    for (;;) {
+        const std::size_t got = source.read(buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        total += got;
+        if (total > limit)
+            throw InputError("the input is larger than " + std::to_string(limit)
+                             + " bytes, more than the sheet of any font");
+        std::string_view chunk(buffer, got);
+        while (!chunk.empty()) {
+            const std::size_t end = chunk.find('\n');
+            const std::string_view piece = chunk.substr(0, end);
+            if (pending.size() + piece.size() > MaxLineBytes)
+                throw InputError::atLine(lineNumber + 1, MaxLineBytes + 1,
+                                         "the line is longer than " + std::to_string(MaxLineBytes)
+                                                 + " bytes; no glyph header or row is");
+            if (end == std::string_view::npos) {
+                pending.append(piece);
+                break;
+            }
+            pending.append(piece);
+            std::string_view line = pending;
+            if (first) {
+                line.remove_prefix(byteOrderMarkLength(line));
+                first = false;
+            }
+            parser.line(line, ++lineNumber);
+            pending.clear();
+            chunk.remove_prefix(end + 1);
+        }
+    }
+    if (!pending.empty()) {
+        std::string_view line = pending;
+        if (first)
+            line.remove_prefix(byteOrderMarkLength(line));
+        parser.line(line, ++lineNumber);
+    }
+    return parser.finish(std::max<std::size_t>(lineNumber, 1));
+}
+
+Font readFontSheet(std::string_view text)
+{
+    TextSource source(text);
+    return readFontSheet(source, text.size());
+}
+
+GlyphList readSheet(ByteSource &source, std::size_t limit)
+{
+    return readFontSheet(source, limit).glyphs;
+}
+
+GlyphList readSheet(std::string_view text)
+{
+    return readFontSheet(text).glyphs;
+}
+
+void writeFontSheet(const Font &font, TextSink &out)
+{
+    std::string text;
+    if (font.lineHeight)
+        out.write(std::string(LineHeightKey) + " " + std::to_string(*font.lineHeight) + "\n");
+    for (const Glyph &glyph : font.glyphs) {
+        text.clear();
+        text += "--- " + glyphLabel(glyph.codePoint);
+        if (const auto &m = glyph.metrics) {
+            text += " left=" + std::to_string(m->left) + " top=" + std::to_string(m->top)
+                    + " advance=" + std::to_string(m->advance);
+            const Picture &picture = glyph.picture;
+            // Rows show the size, except where there are none or they are empty.
+            if ((picture.width() == 0) != (picture.height() == 0))
+                text += " size=" + std::to_string(picture.width()) + "x"
+                        + std::to_string(picture.height());
+        }
+        text += "\n";
+        if (glyph.picture.width() > 0)
+            text += asciiArt(glyph.picture);
+        out.write(text);
+    }
+}
+
+std::string writeFontSheet(const Font &font)
+{
+    StringSink sink;
+    writeFontSheet(font, sink);
+    return std::move(sink.text);
+}
+
+void writeSheet(const GlyphList &glyphs, TextSink &out)
+{
+    writeFontSheet({ glyphs, std::nullopt }, out);
+}
+
+std::string writeSheet(const GlyphList &glyphs)
+{
+    StringSink sink;
+    writeSheet(glyphs, sink);
+    return std::move(sink.text);
+}
+
+} // namespace glyph
