@@ -775,7 +775,8 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
     } cases[] = {
         { "points for fixed cells",
           { "font", "render", "f.ttf", "--size", "9pt" },
-          "--size 9pt: points are for --format gfx, u8g2 or u8x8; give the size in pixels" },
+          "--size 9pt: points are for --format gfx, u8g2 or u8x8 and grey sheets; give the size "
+          "in pixels" },
         { "points that are no number",
           { "font", "render", "f.ttf", "--size", "ninept", "--format", "gfx" },
           "--size ninept: expected points such as 9pt or 10.5pt" },
@@ -819,7 +820,7 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
           "--format gfx states every glyph's size; leave out --cell" },
         { "pick a font of a GFX header",
           { "font", "decode", "--format", "gfx", "--name", "x" },
-          "--name picks a u8g2 or u8x8 font; give --format u8g2 or u8x8" },
+          "--name picks one font of a file of u8g2 or u8x8 fonts; give --format u8g2 or u8x8" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

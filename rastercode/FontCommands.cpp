@@ -33,7 +33,7 @@ constexpr std::size_t NamedInSummary = 5;
 
 constexpr std::string_view FontEncodeHelp
         = R"(Usage: rastercode font encode [--mode N] [--format F] [--layout L]
-           [--name NAME] [--art] [SHEET]
+           [--name NAME] [--art] [--threshold N] [SHEET]
 
 Reads a glyph sheet (see 'rastercode font --help') and writes it as firmware
 reads it: a table of the glyphs packed in packing mode N with the very code
@@ -58,6 +58,10 @@ Options:
                not use already, or a Python name that is no keyword (default
                font)
   --art        each glyph's picture in a comment beside its row
+  --threshold N  for a grey sheet (one that starts with 'bpp 2', 4 or 8) and
+               a format of black and white: set the pixels of at least N of
+               255 ink (1..255; the middle is 128). Without it such a sheet is
+               refused
   -h, --help   show this help
 
 u8g2 build modes: 0 proportional, every glyph in its own box; 1 every box of
@@ -110,7 +114,8 @@ Examples:
 )";
 
 constexpr std::string_view FontRenderHelp
-        = R"(Usage: rastercode font render FONT --size SIZE [--dpi DPI] [--chars SET]
+        = R"(Usage: rastercode font render FONT --size SIZE [--dpi DPI] [--bpp N]
+           [--chars SET]
            [--charset NAME] [--cell WxH] [--clip] [--skip-missing]
            [--mode N | --symbol | --layout L] [--format F] [--name NAME] [--art]
            [--preview FILE.png]
@@ -120,7 +125,13 @@ outlines in monochrome, hinted; bitmap fonts (BDF, PCF, .pcf.gz, OTB, PSF) bit
 for bit from their strike of that size. Every glyph lands in one cell on a
 common baseline; with --format gfx, u8g2 or u8x8 every glyph keeps its own box,
 place and advance instead, rendered as the GFX library's font converter renders
-(TrueType's interpreter 35, hinted and rendered monochrome). Without --mode,
+(TrueType's interpreter 35, hinted and rendered monochrome). With --bpp 2, 4 or
+8 the glyphs are anti-aliased, each in its own box: outlines through FreeType's
+light autohinting (rows fitted to the pixel grid, columns not) and its grey
+rasteriser, every level cut to its top N bits, as the font converters of
+graphics libraries for colour screens render; a bitmap font's pixels are full
+ink. The sheet then starts with 'bpp N' and gives every pixel as a hex digit
+('.' for no ink). Without --mode,
 --symbol, --layout or --format the result is a glyph sheet, ready for
 'rastercode font encode' or an editor. FONT '-' reads the font from standard
 input.
@@ -137,9 +148,11 @@ left column.
 Options:
   --size SIZE      pixels (the strike's height for a bitmap font), or points
                    at --dpi with a pt suffix (9pt) for --format gfx, u8g2 or
-                   u8x8
+                   u8x8 and for --bpp above 1
   --dpi DPI        the resolution of a size in points (default 141, the GFX
                    converter's)
+  --bpp N          bits a pixel, 1, 2, 4 or 8 (default 1); above 1 only for a
+                   sheet or a format that holds grey
   --chars SET      pieces joined by commas: code points (0x41, U+0416), ranges
                    of code points or characters (0x20-0x7E, U+0410-U+044F,
                    A-Z) and literal UTF-8 text (АБВ); a comma is 0x2C, and a
@@ -166,6 +179,8 @@ Options:
 
 Examples:
   rastercode font render DejaVuSansMono.ttf --size 12 > dejavu12.txt
+  rastercode font render DejaVuSans.ttf --size 16 --bpp 4 \
+      --preview dejavu16.png > dejavu16-4bpp.txt
   rastercode font render ter-u16n.pcf.gz --size 16 --mode 0 --format c \
       --name terminus16 --preview terminus16.png > terminus16.h
   rastercode font render DejaVuSans.ttf --size 9pt --chars 0x20-0x7E \
@@ -385,6 +400,44 @@ void refuseEmptyPreview(const TextOption &option)
                          "picture");
 }
 
+// The depth of --bpp: 1, 2, 4 or 8 bits a pixel; 1 when it is not given.
+int depthOption(const TextOption &option)
+{
+    if (!option.given())
+        return 1;
+    const NumberText number = wholeNumber("bpp", option.value);
+    if (!isDepth(int(std::clamp<std::int64_t>(number.value, 0, 16))))
+        throw UsageError("--bpp " + number.text + " is none of 1, 2, 4 or 8 bits a pixel");
+    return int(number.value);
+}
+
+// The ink of --threshold, 1..255, at which a grey pixel is set.
+std::optional<int> thresholdOption(const TextOption &option)
+{
+    if (!option.given())
+        return std::nullopt;
+    const NumberText number = wholeNumber("threshold", option.value);
+    if (number.value < 1 || number.value > 255)
+        throw UsageError("--threshold " + number.text
+                         + " is outside 1..255, the ink at which a grey pixel is set");
+    return int(number.value);
+}
+
+// A grey font for an output of one bit a pixel: reduced at the threshold when one is
+// given, refused otherwise (exit 1: the sheet, not the command line, is what does not fit).
+void fitDepth(Font &font, bool holdsGrey, const std::string &output, std::optional<int> threshold)
+{
+    const int depth = fontDepth(font);
+    if (depth == 1 || holdsGrey)
+        return;
+    if (!threshold)
+        throw InputError("the sheet holds " + std::to_string(depth) + " bits a pixel, but " + output
+                         + " holds 1; give --threshold N to set the pixels of at least N "
+                           "of 255 ink");
+    for (Glyph &glyph : font.glyphs)
+        glyph.picture = reduceToBlackAndWhite(glyph.picture, *threshold);
+}
+
 class FontEncodeCommand : public Subcommand
 {
 public:
@@ -400,6 +453,7 @@ public:
         d.option("--layout", m_layout);
         d.option("--name", m_name);
         d.flag("--art", m_art);
+        d.option("--threshold", m_threshold);
         d.operand("SHEET", m_file);
     }
     int run(Context &context) override
@@ -413,6 +467,7 @@ public:
             format = &fontFormat(m_format);
             settings = fontSettings(*format, m_mode, m_name, m_art);
         }
+        const std::optional<int> threshold = thresholdOption(m_threshold);
         Font font;
         context.withInput(m_file, [&](ByteSource &source) {
             // The first lines tell a sheet from a plain picture.
@@ -438,12 +493,15 @@ public:
             }
         });
         if (layout) {
+            fitDepth(font, false, "--layout " + m_layout.value, threshold);
             context.print(writeFontBitmaps(font.glyphs, *layout));
             return ExitSuccess;
         }
+        fitDepth(font, holdsDepth(*format, fontDepth(font)),
+                 "--format " + std::string(format->name()), threshold);
         std::vector<std::string> notes;
         settings.notes = &notes;
-        format->check(font, settings);
+        checkFont(*format, font, settings);
         format->write(font, settings, context.out());
         sayNotes(context, notes);
         return ExitSuccess;
@@ -455,6 +513,7 @@ private:
     TextOption m_layout;
     TextOption m_name;
     FlagOption m_art;
+    TextOption m_threshold;
     Operand m_file;
 };
 
@@ -492,13 +551,20 @@ public:
         const GlyphFormat *format = nullptr;
         if (m_format.given()) {
             format = findGlyphFormat(FormatFamily::Font, m_format.value);
-            if (!format || !format->proportional())
-                throw UsageError("--format " + m_format.value
-                                 + " is not one to read; use gfx, u8g2 or u8x8, or --mode N "
-                                   "for the table formats");
+            if (!format || !format->proportional() || !format->reads())
+                throw UsageError("--format " + m_format.value + " is not one to read; use "
+                                 + formatNamesWhere(FormatFamily::Font,
+                                                    [](const GlyphFormat &f) {
+                                                        return f.proportional() && f.reads();
+                                                    })
+                                 + ", or --mode N for the table formats");
         }
-        if (m_name.given() && !(format && format->name() != "gfx"))
-            throw UsageError("--name picks a u8g2 or u8x8 font; give --format u8g2 or u8x8");
+        if (m_name.given() && !(format && format->picksByName())) {
+            const std::string named = formatNamesWhere(
+                    FormatFamily::Font, [](const GlyphFormat &f) { return f.picksByName(); });
+            throw UsageError("--name picks one font of a file of " + named
+                             + " fonts; give --format " + named);
+        }
         std::optional<BitmapLayout> layout;
         if (m_layout.given())
             layout = bitmapLayoutOf(m_layout);
@@ -650,6 +716,7 @@ public:
     {
         d.option("--size", m_size);
         d.option("--dpi", m_dpi);
+        d.option("--bpp", m_bpp);
         d.option("--chars", m_chars);
         d.option("--charset", m_charset);
         d.option("--cell", m_cell);
@@ -671,6 +738,7 @@ public:
         if (!m_size.given())
             throw UsageError("missing --size");
         const RenderSize size = renderSize(m_size);
+        const int depth = depthOption(m_bpp);
         refuseEmptyPreview(m_preview);
         if (int(m_mode.given()) + int(m_symbol.given()) + int(m_layout.given()) > 1)
             throw UsageError("--mode, --symbol and --layout exclude each other: a font table, an "
@@ -702,22 +770,34 @@ public:
             format = &fontFormat(m_format);
             settings = fontSettings(*format, m_mode, m_name, m_art);
         }
-        const bool proportional = format && format->proportional();
+        if (depth > 1) {
+            if (m_symbol.given() || layout)
+                throw UsageError(std::string(m_symbol.given() ? "--symbol" : "--layout")
+                                 + " writes 1 bit a pixel; leave out --bpp " + m_bpp.value);
+            if (format && !holdsDepth(*format, depth))
+                throw UsageError("--format " + std::string(format->name()) + " holds "
+                                 + depthText(*format) + "; leave out --bpp " + m_bpp.value);
+        }
+        // A grey sheet keeps every glyph in its own box, as the formats that hold grey do.
+        const bool proportional
+                = format ? format->proportional() : !layout && !m_symbol.given() && depth > 1;
+        const std::string ownBoxes = format ? "--format " + std::string(format->name())
+                                            : "a sheet of --bpp " + m_bpp.value;
         if (proportional) {
             if (m_art.given())
-                throw UsageError("--format " + std::string(format->name())
-                                 + " has no pictures in comments; leave out --art");
+                throw UsageError(ownBoxes + " has no pictures in comments; leave out --art");
             for (const auto &[name, given] :
                  { std::pair("--cell", m_cell.given()), std::pair("--clip", m_clip.given()) })
                 if (given)
-                    throw UsageError(std::string(name) + " is for fixed cells; --format "
-                                     + std::string(format->name())
+                    throw UsageError(std::string(name) + " is for fixed cells; " + ownBoxes
                                      + " keeps every glyph in its own box");
         } else {
             if (size.points)
-                throw UsageError("--size " + m_size.value
-                                 + ": points are for --format gfx, u8g2 or u8x8; give the "
-                                   "size in pixels");
+                throw UsageError(
+                        "--size " + m_size.value + ": points are for --format "
+                        + formatNamesWhere(FormatFamily::Font,
+                                           [](const GlyphFormat &f) { return f.proportional(); })
+                        + " and grey sheets; give the size in pixels");
         }
         if (m_dpi.given() && !size.points)
             throw UsageError("--dpi sets the resolution of a size in points; give --size with a "
@@ -741,14 +821,16 @@ public:
             options.font = std::move(source);
             options.sizePoints = size.points;
             options.sizePx = size.pixels;
+            options.depth = depth;
             if (m_dpi.given()) {
                 const NumberText dpi = wholeNumber("dpi", m_dpi.value);
                 options.dpi = int(std::clamp<std::int64_t>(dpi.value, 0, 1 << 20));
             }
-            if (format->name() == "u8g2") {
-                // The reference heights of a u8g2 header come from the font's 'A', 'g', '('
-                // and '1', whichever characters are written.
-                options.chars = { U'A', U'1', U'g', U'(' };
+            if (format && !format->referenceCharacters().empty()) {
+                // The format's header takes measures from these glyphs, whichever
+                // characters are written.
+                const std::u32string_view reference = format->referenceCharacters();
+                options.chars.assign(reference.begin(), reference.end());
                 options.skipMissing = true;
                 settings.reference = renderProportional(options).font.glyphs;
             }
@@ -784,7 +866,7 @@ public:
         if (layout)
             bitmaps = writeFontBitmaps(font.glyphs, *layout);
         else if (format)
-            format->check(font, settings);
+            checkFont(*format, font, settings);
         // The picture waits in a scratch file until standard output has taken the whole
         // result: a run that fails leaves no preview behind.
         std::optional<PendingPreview> preview = pendingPreview(context, m_preview, font);
@@ -848,6 +930,7 @@ private:
 
     TextOption m_size;
     TextOption m_dpi;
+    TextOption m_bpp;
     TextOption m_chars;
     TextOption m_charset;
     TextOption m_cell;

@@ -229,14 +229,53 @@ private:
 
 } // namespace
 
-Picture::Picture(int width, int height) : m_width(width), m_height(height)
+Picture::Picture(int width, int height, int depth)
+    : m_width(width), m_height(height), m_depth(depth)
 {
     if (width < 0 || width > MaxSide || height < 0 || height > MaxSide)
         throw std::out_of_range("picture size " + std::to_string(width) + "x"
                                 + std::to_string(height));
-    const std::size_t bits = std::size_t(width) * std::size_t(height);
-    if (bits > InlineWords * 64)
-        m_heap.assign((bits + 63) / 64, 0);
+    if (!isDepth(depth))
+        throw std::invalid_argument("picture depth " + std::to_string(depth));
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    if (depth > 1)
+        m_levels.assign(pixels, 0);
+    else if (pixels > InlineWords * 64)
+        m_heap.assign((pixels + 63) / 64, 0);
+}
+
+void Picture::badLevel(int level) const
+{
+    throw std::out_of_range("level " + std::to_string(level) + " at a depth of "
+                            + std::to_string(m_depth) + " bits");
+}
+
+Picture withDepth(const Picture &picture, int depth)
+{
+    if (picture.depth() == depth)
+        return picture;
+    Picture result(picture.width(), picture.height(), depth);
+    for (int row = 0; row < picture.height(); ++row) {
+        for (int column = 0; column < picture.width(); ++column) {
+            const int level = picture.level(column, row);
+            if (level != 0)
+                result.setLevel(column, row,
+                                levelFrom8Bits(levelTo8Bits(level, picture.depth()), depth));
+        }
+    }
+    return result;
+}
+
+Picture reduceToBlackAndWhite(const Picture &picture, int threshold)
+{
+    Picture result(picture.width(), picture.height());
+    for (int row = 0; row < picture.height(); ++row) {
+        for (int column = 0; column < picture.width(); ++column) {
+            if (levelTo8Bits(picture.level(column, row), picture.depth()) >= threshold)
+                result.setPixel(column, row, true);
+        }
+    }
+    return result;
 }
 
 void Picture::outside(int column, int row)

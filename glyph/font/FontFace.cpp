@@ -416,6 +416,27 @@ bool bitmapPixel(const FT_Bitmap &bitmap, int x, int y)
     }
 }
 
+int bitmapCoverage(const FT_Bitmap &bitmap, int x, int y)
+{
+    const unsigned char *row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_MONO:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
+    case FT_PIXEL_MODE_GRAY:
+        return bitmap.num_grays == 256 || bitmap.num_grays < 2
+                ? row[x]
+                : std::min(255, row[x] * 255 / (bitmap.num_grays - 1));
+    case FT_PIXEL_MODE_GRAY2:
+        return ((row[x >> 2] >> (6 - 2 * (x & 3))) & 3) * 85;
+    case FT_PIXEL_MODE_GRAY4:
+        return ((row[x >> 1] >> (4 - 4 * (x & 1))) & 15) * 17;
+    case FT_PIXEL_MODE_BGRA:
+        return row[4 * x + 3];
+    default:
+        return 0;
+    }
+}
+
 bool readablePixelMode(unsigned char mode)
 {
     return mode == FT_PIXEL_MODE_MONO || mode == FT_PIXEL_MODE_GRAY || mode == FT_PIXEL_MODE_GRAY2

@@ -108,5 +108,7 @@ std::vector<std::pair<int, int>> strikeSizes(FT_Face face);
 // bits; ink when at least half), BGRA (ink when at least half opaque); false for others.
 bool bitmapPixel(const FT_Bitmap &bitmap, int x, int y);
 bool readablePixelMode(unsigned char mode);
+// The ink of one pixel of such a bitmap on a scale of 0 to 255: a mono pixel is 0 or 255.
+int bitmapCoverage(const FT_Bitmap &bitmap, int x, int y);
 
 } // namespace glyph

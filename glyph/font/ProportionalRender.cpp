@@ -74,6 +74,10 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
     }
     if (options.chars.empty())
         throw InputError::about(Setting::Characters, "", " holds no character to render");
+    if (!isDepth(options.depth))
+        throw InputError::about(Setting::Depth, "",
+                                " " + std::to_string(options.depth) + " is none of 1, 2, 4 or 8");
+    const bool grey = options.depth > 1;
 
     const FontFace font(options.font, { .interpreter35 = true });
     font.requireCharacterMap();
@@ -91,11 +95,14 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
             result.missing.push_back(c);
             continue;
         }
-        if (FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO))
+        const FT_Int32 loadFlags
+                = grey ? FT_LOAD_TARGET_LIGHT | FT_LOAD_FORCE_AUTOHINT : FT_LOAD_TARGET_MONO;
+        if (FT_Error error = FT_Load_Glyph(face, index, loadFlags))
             throw InputError("cannot load " + glyphLabel(c) + ": " + freeTypeError(error));
         const FT_GlyphSlot slot = face->glyph;
         if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
-            if (FT_Error error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
+            const FT_Render_Mode mode = grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+            if (FT_Error error = FT_Render_Glyph(slot, mode))
                 throw InputError("cannot render " + glyphLabel(c) + ": " + freeTypeError(error));
         }
         const FT_Bitmap &bitmap = slot->bitmap;
@@ -110,16 +117,25 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
             throw InputError(glyphLabel(c) + " comes in a pixel format that cannot be read");
 
         // A blank glyph (a space) may have no box at all: 0 x 0, only its advance.
-        Picture picture(width, rows);
+        Picture picture(width, rows, options.depth);
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
-                if (bitmapPixel(bitmap, x, y))
-                    picture.setPixel(x, y, true);
+                if (!grey) {
+                    if (bitmapPixel(bitmap, x, y))
+                        picture.setPixel(x, y, true);
+                } else if (const int ink = bitmapCoverage(bitmap, x, y)) {
+                    picture.setLevel(x, y, ink >> (8 - options.depth));
+                }
             }
         }
+        // Outlines rendered grey are placed at fractions of a pixel on a screen, so their
+        // advance is the unhinted one; a bitmap glyph's is whole already.
+        const bool linear = grey && slot->format != FT_GLYPH_FORMAT_BITMAP && FT_IS_SCALABLE(face);
+        const int advance = linear ? static_cast<int>((slot->linearHoriAdvance + 0x8000) >> 16)
+                                   : static_cast<int>(slot->advance.x >> 6);
         const GlyphMetrics metrics { .left = slot->bitmap_left,
                                      .top = slot->bitmap_top,
-                                     .advance = static_cast<int>(slot->advance.x >> 6) };
+                                     .advance = advance };
         result.font.glyphs.emplace_back(c, std::move(picture), metrics);
     }
     if (result.font.glyphs.empty())

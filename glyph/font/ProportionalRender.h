@@ -24,6 +24,11 @@ struct ProportionalOptions
     std::optional<int> sizePx;
     std::vector<char32_t> chars; // already parsed; never empty
     bool skipMissing = false; // skip characters the font lacks, listing them in the result
+    // Bits a pixel, 1, 2, 4 or 8. Above 1 an outline is rendered anti-aliased as graphics
+    // libraries' converters for colour screens do: FreeType's light autohinting (rows
+    // fitted, columns not) and its grey rasteriser, each 8-bit level cut to its top bits;
+    // the advance is the unhinted one, rounded. A bitmap font's set pixels are full ink.
+    int depth = 1;
 };
 
 struct ProportionalResult

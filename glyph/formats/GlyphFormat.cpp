@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "GlyphFormat.h"
 
+#include "InputError.h"
+
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -65,19 +68,43 @@ const GlyphFormat *findGlyphFormat(FormatFamily family, std::string_view name)
 
 std::string formatNames(FormatFamily family)
 {
-    const auto &formats = familyFormats(family);
+    return formatNamesWhere(family, [](const GlyphFormat &) { return true; });
+}
+
+bool holdsDepth(const GlyphFormat &format, int depth)
+{
+    const std::span<const int> depths = format.depths();
+    return std::find(depths.begin(), depths.end(), depth) != depths.end();
+}
+
+std::string depthText(const GlyphFormat &format)
+{
+    const std::span<const int> depths = format.depths();
     std::string text;
-    for (std::size_t i = 0; i < formats.size(); ++i) {
+    for (std::size_t i = 0; i < depths.size(); ++i) {
         if (i > 0)
-            text += i + 1 == formats.size() ? " or " : ", ";
-        text += formats[i]->name();
+            text += i + 1 == depths.size() ? " or " : ", ";
+        text += std::to_string(depths[i]);
     }
-    return text;
+    return text + (depths.size() == 1 && depths[0] == 1 ? " bit a pixel" : " bits a pixel");
+}
+
+void checkFont(const GlyphFormat &format, const Font &font, const WriteSettings &settings)
+{
+    for (const Glyph &glyph : font.glyphs) {
+        const int depth = glyph.picture.depth();
+        if (!holdsDepth(format, depth))
+            throw InputError("the glyph holds " + std::to_string(depth) + " bits a pixel, but the "
+                                     + std::string(format.name()) + " format holds "
+                                     + depthText(format),
+                             InputPlace { {}, 0, 0, glyph.codePoint });
+    }
+    format.check(font, settings);
 }
 
 std::string writeFont(const GlyphFormat &format, const Font &font, const WriteSettings &settings)
 {
-    format.check(font, settings);
+    checkFont(format, font, settings);
     StringSink sink;
     format.write(font, settings, sink);
     return std::move(sink.text);

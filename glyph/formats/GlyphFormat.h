@@ -84,6 +84,19 @@ public:
     // its own box.
     virtual bool proportional() const { return false; }
 
+    // The depths its glyphs may have, in bits a pixel, ascending.
+    virtual std::span<const int> depths() const
+    {
+        static constexpr int BlackAndWhite[] = { 1 };
+        return BlackAndWhite;
+    }
+    // Whether a file may hold several fonts of the format, so that a reader picks one by
+    // its name (ReadSettings::name).
+    virtual bool picksByName() const { return false; }
+    // Characters whose glyphs the format's header takes measures from, whether or not they
+    // are written (WriteSettings::reference); empty when it takes none.
+    virtual std::u32string_view referenceCharacters() const { return {}; }
+
     // Throws InputError (Setting::Name) unless the text may use `name` as written: an
     // identifier of its language that is none of its keywords and clashes with nothing the
     // text itself declares, defines or includes.
@@ -112,10 +125,40 @@ const GlyphFormat *findGlyphFormat(FormatFamily family, std::string_view name);
 // "rasterim, c, arduino or python"
 std::string formatNames(FormatFamily family);
 
-// check() and write() into a string.
+// Whether the format holds glyphs of that many bits a pixel.
+bool holdsDepth(const GlyphFormat &format, int depth);
+
+// "1 bit a pixel", "1, 2, 4 or 8 bits a pixel": the depths the format holds.
+std::string depthText(const GlyphFormat &format);
+
+// The names of a family's formats that pass the test, as a list: "gfx, u8g2 or u8x8".
+template<typename Test>
+std::string formatNamesWhere(FormatFamily family, Test test);
+
+// The check a caller makes before write(): the glyphs' depth against the format's, then
+// check(). Throws InputError naming the first glyph of a depth the format does not hold.
+void checkFont(const GlyphFormat &format, const Font &font, const WriteSettings &settings);
+
+// checkFont() and write() into a string.
 std::string writeFont(const GlyphFormat &format, const Font &font, const WriteSettings &settings);
 
 // A header of a whole font is well under this even with pictures in its comments.
+template<typename Test>
+std::string formatNamesWhere(FormatFamily family, Test test)
+{
+    std::vector<std::string_view> names;
+    for (const GlyphFormat *format : glyphFormats(family))
+        if (test(*format))
+            names.push_back(format->name());
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
 inline constexpr std::size_t MaxTableBytes = std::size_t(64) << 20;
 
 } // namespace glyph

@@ -154,8 +154,10 @@ void writeBaselinePreview(const Font &font, ScratchFile &file,
             // just above it, so the picture's rows start at baseline - top.
             for (int y = 0; y < glyph.picture.height(); ++y)
                 for (int x = 0; x < glyph.picture.width(); ++x)
-                    if (glyph.picture.pixel(x, y))
-                        canvas.fill(pen + m.left + x, baseline - m.top + y, Ink);
+                    if (const int level = glyph.picture.level(x, y))
+                        canvas.fill(
+                                pen + m.left + x, baseline - m.top + y,
+                                std::uint8_t(Paper - levelTo8Bits(level, glyph.picture.depth())));
             pen += m.advance;
         }
     }

@@ -164,7 +164,10 @@ void drawGlyph(const Layout &layout, const Glyph &glyph, int left, const Put &pu
                 const bool border = x == 0 || y == 0 || x == width * step || y == height * step;
                 grey = border ? CellLine : PixelLine;
             } else {
-                grey = glyph.picture.pixel(x / step, y / step) ? SetPixel : ClearPixel;
+                // A grey glyph's levels between the two, full ink as dark as a set pixel.
+                const int ink = levelTo8Bits(glyph.picture.level(x / step, y / step),
+                                             glyph.picture.depth());
+                grey = std::uint8_t(ClearPixel - (ClearPixel - SetPixel) * ink / 255);
             }
             put(boxLeft + x, y, grey);
         }

@@ -19,6 +19,21 @@ namespace {
 constexpr std::string_view HeaderExample = "\"--- 'A' U+0041\"";
 constexpr std::string_view MetricsExample = "\"--- 'A' U+0041 left=0 top=7 advance=6\"";
 constexpr std::string_view LineHeightKey = "line-height";
+constexpr std::string_view DepthKey = "bpp";
+
+// The level of a grey pixel's character: a hex digit, '.' for none; nothing for any other.
+std::optional<int> hexLevel(char c)
+{
+    if (c == '.')
+        return 0;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return std::nullopt;
+}
 
 // Metrics and the line height are numbers of pixels; no font comes near this.
 constexpr long MaxMetric = 32767;
@@ -47,6 +62,10 @@ public:
         }
         if (text.starts_with(LineHeightKey)) {
             readLineHeight();
+            return;
+        }
+        if (text.starts_with(DepthKey)) {
+            readDepth();
             return;
         }
         if (text.empty()) {
@@ -176,6 +195,7 @@ private:
         m_headerLine = m_number;
         m_headerText.assign(text);
         m_rows.clear();
+        m_levelRows.clear();
         m_height = 0;
         m_width = 0;
         m_pendingEmpty = 0;
@@ -193,6 +213,10 @@ private:
                                  + cellText() + " (from its first glyph)"
                          : glyphLabel(m_codePoint) + " is taller than " + MaxSizeText + " rows");
         const int maxWidth = m_box ? m_box->first : cell ? m_cellWidth : GlyphMaxSize;
+        if (m_depth > 1) {
+            addLevelRow(text, maxWidth);
+            return;
+        }
         int column = 0;
         RowBits bits {};
         for (std::size_t i = 0; i < text.size(); ++i, ++column) {
@@ -216,6 +240,46 @@ private:
         m_rows.push_back(bits);
         ++m_height;
         m_width = std::max(m_width, column);
+    }
+
+    // A row of a grey sheet: a hex digit a pixel, two at 8 bits; '.' (or '..') for none.
+    void addLevelRow(std::string_view text, int maxWidth)
+    {
+        const std::size_t step = m_depth == 8 ? 2 : 1;
+        const int maxLevel = (1 << m_depth) - 1;
+        std::vector<std::uint8_t> levels;
+        for (std::size_t i = 0; i < text.size(); i += step) {
+            if (text[i] == ' ' && text.find_first_not_of(' ', i) == std::string_view::npos)
+                break; // blanks at the end of a row, as editors leave them
+            if (i + step > text.size())
+                fail(i,
+                     "this row of " + glyphLabel(m_codePoint)
+                             + " ends in half a pixel; at 8 bits a pixel is two hex digits");
+            int level = 0;
+            for (std::size_t k = 0; k < step; ++k) {
+                const std::optional<int> digit = hexLevel(text[i + k]);
+                if (!digit)
+                    fail(i + k,
+                         "unexpected " + describeCharacter(text, i + k) + " in a glyph row of "
+                                 + std::to_string(m_depth) + " bits a pixel; a pixel is "
+                                 + (step == 2 ? "two hex digits, 00 to FF" : "a hex digit")
+                                 + ", '.' for no ink");
+                level = level * 16 + *digit;
+            }
+            if (level > maxLevel)
+                fail(i,
+                     "the level " + std::string(text.substr(i, step)) + " is above "
+                             + std::to_string(maxLevel) + ", the most ink at "
+                             + std::to_string(m_depth) + " bits a pixel");
+            if (int(levels.size()) == maxWidth)
+                fail(i,
+                     "this row of " + glyphLabel(m_codePoint) + " is wider than "
+                             + (m_box ? "its " + boxText() : std::to_string(maxWidth) + " pixels"));
+            levels.push_back(std::uint8_t(level));
+        }
+        m_width = std::max(m_width, int(levels.size()));
+        m_levelRows.push_back(std::move(levels));
+        ++m_height;
     }
 
     void finishGlyph()
@@ -255,7 +319,15 @@ private:
     // The rows read so far in a picture of the size given, clear where no row reaches.
     Picture picture(int width, int height) const
     {
-        Picture picture(width, height);
+        Picture picture(width, height, m_depth);
+        if (m_depth > 1) {
+            for (int row = 0; row < m_height; ++row) {
+                const std::vector<std::uint8_t> &levels = m_levelRows[std::size_t(row)];
+                for (int column = 0; column < width && column < int(levels.size()); ++column)
+                    picture.setLevel(column, row, levels[std::size_t(column)]);
+            }
+            return picture;
+        }
         for (int row = 0; row < m_height; ++row)
             for (int column = 0; column < width; ++column)
                 if ((m_rows[std::size_t(row)][std::size_t(column / 64)] >> (column % 64)) & 1)
@@ -401,8 +473,33 @@ private:
         m_lineHeightLine = m_number;
     }
 
+    // "bpp N", once, before the first glyph: a grey sheet.
+    void readDepth()
+    {
+        const std::string_view text = m_line;
+        if (m_open || !m_glyphs.empty())
+            fail(0, "the depth belongs before the first glyph, where it holds for all");
+        if (m_depthLine)
+            fail(0, "the depth comes twice, here and at line " + std::to_string(m_depthLine));
+        std::size_t pos = DepthKey.size();
+        if (pos >= text.size() || text[pos] != ' ')
+            fail(pos, "expected a blank after 'bpp', found " + describeCharacter(text, pos));
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        const std::size_t valueAt = pos;
+        const std::optional<long> value = number(pos, false);
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (!value || pos < text.size() || !isDepth(int(*value)))
+            fail(valueAt, "expected the bits a pixel after 'bpp': 1, 2, 4 or 8");
+        m_depth = int(*value);
+        m_depthLine = m_number;
+    }
+
     GlyphList m_glyphs;
     std::optional<int> m_lineHeight;
+    int m_depth = 1;
+    std::size_t m_depthLine = 0;
     std::size_t m_lineHeightLine = 0;
     bool m_proportional = false; // the glyphs give their metrics (as the first one does)
     std::unordered_map<char32_t, std::size_t> m_seen;
@@ -421,6 +518,7 @@ private:
     // Bit c % 64 of word c / 64 is column c.
     using RowBits = std::array<std::uint64_t, (GlyphMaxSize + 63) / 64>;
     std::vector<RowBits> m_rows;
+    std::vector<std::vector<std::uint8_t>> m_levelRows; // a grey sheet's rows
     int m_height = 0;
     int m_width = 0;
     int m_pendingEmpty = 0;
@@ -433,7 +531,9 @@ bool looksLikeSheet(std::string_view text)
     text.remove_prefix(byteOrderMarkLength(text));
     while (!text.empty() && (text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
-    return text.starts_with("---") || text.starts_with(LineHeightKey);
+    return text.starts_with("---") || text.starts_with(LineHeightKey)
+            || (text.starts_with(DepthKey) && text.size() > DepthKey.size()
+                && text[DepthKey.size()] == ' ');
 }
 
 Font readFontSheet(ByteSource &source, std::size_t limit)
@@ -500,9 +600,38 @@ GlyphList readSheet(std::string_view text)
     return readFontSheet(text).glyphs;
 }
 
+int fontDepth(const Font &font)
+{
+    return font.glyphs.empty() ? 1 : font.glyphs.front().picture.depth();
+}
+
+std::string levelArt(const Picture &picture)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const bool two = picture.depth() == 8;
+    std::string text;
+    text.reserve(std::size_t(picture.width() * (two ? 2 : 1) + 1) * std::size_t(picture.height()));
+    for (int row = 0; row < picture.height(); ++row) {
+        for (int column = 0; column < picture.width(); ++column) {
+            const int level = picture.level(column, row);
+            if (two) {
+                text += level == 0 ? '.' : Digits[level >> 4];
+                text += level == 0 ? '.' : Digits[level & 15];
+            } else {
+                text += level == 0 ? '.' : Digits[level];
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 void writeFontSheet(const Font &font, TextSink &out)
 {
     std::string text;
+    const int depth = fontDepth(font);
+    if (depth > 1)
+        out.write(std::string(DepthKey) + " " + std::to_string(depth) + "\n");
     if (font.lineHeight)
         out.write(std::string(LineHeightKey) + " " + std::to_string(*font.lineHeight) + "\n");
     for (const Glyph &glyph : font.glyphs) {
@@ -519,7 +648,7 @@ void writeFontSheet(const Font &font, TextSink &out)
         }
         text += "\n";
         if (glyph.picture.width() > 0)
-            text += asciiArt(glyph.picture);
+            text += depth > 1 ? levelArt(withDepth(glyph.picture, depth)) : asciiArt(glyph.picture);
         out.write(text);
     }
 }

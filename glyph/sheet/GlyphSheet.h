@@ -25,6 +25,11 @@ namespace glyph {
 // glyph of no width or no height, whose rows cannot show its size, gives it as
 // "size=3x0". Either every glyph gives its metrics or none does. Before the first glyph a
 // line "line-height 19" may give the font's line height (Font::lineHeight).
+//
+// A grey sheet says so before its first glyph, "bpp 4" (2, 4 or 8 bits a pixel; 1 is the
+// black-and-white sheet above), and each pixel of its rows is the level of ink as a hex
+// digit, '0' to '3' at 2 bits, '0' to 'F' at 4, or two hex digits at 8; '.' (at 8 bits
+// '..') reads as 0, no ink, which is how the sheet writes it.
 // The sheet of a whole font is tens of megabytes (a 16 x 16 glyph is under 300 bytes, so
 // this fits more than 200 000 of them); beyond it a sheet is refused.
 inline constexpr std::size_t MaxSheetBytes = std::size_t(64) << 20;
@@ -42,8 +47,12 @@ Font readFontSheet(std::string_view text);
 GlyphList readSheet(ByteSource &source, std::size_t limit = MaxSheetBytes);
 GlyphList readSheet(std::string_view text);
 
-// The sheet of the font: "line-height N" when it has one, then per glyph "--- 'A' U+0041"
-// (with the metrics where the glyph has them) and '#' and '.' rows, each line ending in
+// The depth of the font's glyphs, which all share it (1 for a font without glyphs).
+int fontDepth(const Font &font);
+
+// The sheet of the font: "bpp N" for a grey font, "line-height N" when it has one, then per glyph
+// "--- 'A' U+0041" (with the metrics where the glyph has them) and '#' and '.' rows, each line
+// ending in
 // "\n"; readFontSheet gives the same font back.
 std::string writeFontSheet(const Font &font);
 void writeFontSheet(const Font &font, TextSink &out);

@@ -89,6 +89,13 @@ public:
         }
         out.write(writeFontArray(bytes, info));
     }
+    bool picksByName() const override { return true; }
+    // u8g2's header keeps reference ascents and descents, measured on 'A', '1', 'g' and
+    // '(' of the source font.
+    std::u32string_view referenceCharacters() const override
+    {
+        return m_tiles ? std::u32string_view() : std::u32string_view(U"A1g(");
+    }
     bool reads() const override { return true; }
     Font read(std::string_view text, const ReadSettings &settings) const override
     {
