@@ -2,6 +2,7 @@
 #include "Command.h"
 
 #include "GlyphFormat.h"
+#include "GlyphSheet.h"
 #include "ImageInput.h"
 #include "Picture.h"
 
@@ -821,6 +822,27 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
         { "pick a font of a GFX header",
           { "font", "decode", "--format", "gfx", "--name", "x" },
           "--name picks one font of a file of u8g2 or u8x8 fonts; give --format u8g2 or u8x8" },
+        { "a depth that is none",
+          { "font", "render", "f.ttf", "--size", "12", "--bpp", "3" },
+          "--bpp 3 is none of 1, 2, 4 or 8 bits a pixel" },
+        { "grey for a format of black and white",
+          { "font", "render", "f.ttf", "--size", "12", "--bpp", "4", "--format", "gfx" },
+          "--format gfx holds 1 bit a pixel; leave out --bpp 4" },
+        { "grey for a packing mode",
+          { "font", "render", "f.ttf", "--size", "12", "--bpp", "2", "--mode", "0" },
+          "--format rasterim holds 1 bit a pixel; leave out --bpp 2" },
+        { "grey for a layout",
+          { "font", "render", "f.ttf", "--size", "12", "--bpp", "8", "--layout", "pages" },
+          "--layout writes 1 bit a pixel; leave out --bpp 8" },
+        { "grey for a bank",
+          { "font", "render", "f.ttf", "--size", "8", "--bpp", "2", "--symbol" },
+          "--symbol writes 1 bit a pixel; leave out --bpp 2" },
+        { "a cell for a grey sheet",
+          { "font", "render", "f.ttf", "--size", "12", "--bpp", "4", "--cell", "8x8" },
+          "--cell is for fixed cells; a sheet of --bpp 4 keeps every glyph in its own box" },
+        { "a threshold out of range",
+          { "font", "encode", "--format", "gfx", "--threshold", "256" },
+          "--threshold 256 is outside 1..255, the ink at which a grey pixel is set" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -829,6 +851,49 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(result.readInput);
+    }
+}
+
+// A grey sheet from the renderer: its own boxes at the depth asked, drawn in the preview;
+// a format of black and white takes it only reduced at a threshold.
+TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
+{
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const Result grey
+            = run({ "font", "render", font, "--size", "16", "--bpp", "4", "--chars", "A,o" });
+    ASSERT_EQ(grey.code, 0) << grey.err;
+    EXPECT_TRUE(grey.out.starts_with("bpp 4\nline-height 19\n--- 'A' U+0041 left=0 top=12 "
+                                     "advance=11\n"))
+            << grey.out;
+    EXPECT_NE(grey.out.find_first_of("123456789ABCDE"), std::string::npos) << grey.out;
+
+    const Result refused = run({ "font", "encode", "--format", "gfx" }, grey.out);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "rastercode: standard input: the sheet holds 4 bits a pixel, but --format gfx "
+              "holds 1; give --threshold N to set the pixels of at least N of 255 ink\n");
+    const Result refusedLayout = run({ "font", "encode", "--layout", "rows-msb" }, grey.out);
+    EXPECT_EQ(refusedLayout.code, 1);
+
+    // Reduced at the threshold: the pixels of at least that much ink, and nothing else.
+    const Result reduced
+            = run({ "font", "encode", "--format", "gfx", "--threshold", "136" }, grey.out);
+    ASSERT_EQ(reduced.code, 0) << reduced.err;
+    const Result back = run({ "font", "decode", "--format", "gfx" }, reduced.out);
+    ASSERT_EQ(back.code, 0) << back.err;
+    Font expected = readFontSheet(grey.out);
+    for (Glyph &glyph : expected.glyphs)
+        glyph.picture = reduceToBlackAndWhite(glyph.picture, 136);
+    // The GFX font fills the codes between with empty glyphs; the two keep their boxes.
+    const Font decoded = readFontSheet(back.out);
+    for (const Glyph &glyph : expected.glyphs) {
+        const auto found
+                = std::find_if(decoded.glyphs.begin(), decoded.glyphs.end(),
+                               [&](const Glyph &g) { return g.codePoint == glyph.codePoint; });
+        ASSERT_NE(found, decoded.glyphs.end());
+        EXPECT_EQ(found->picture, glyph.picture);
+        EXPECT_EQ(found->metrics, glyph.metrics);
     }
 }
 

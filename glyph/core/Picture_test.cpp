@@ -209,4 +209,76 @@ TEST(Picture, ReadsTheLargestPictureFromPbm)
     EXPECT_FALSE(picture.pixel(1, 0));
 }
 
+TEST(Picture, GreyPicturesHoldEveryLevelOfTheirDepth)
+{
+    for (int depth : { 1, 2, 4, 8 }) {
+        SCOPED_TRACE(depth);
+        const int max = (1 << depth) - 1;
+        Picture picture(max + 1, 2, depth);
+        EXPECT_EQ(picture.maxLevel(), max);
+        for (int level = 0; level <= max; ++level)
+            picture.setLevel(level, 1, level);
+        for (int level = 0; level <= max; ++level) {
+            EXPECT_EQ(picture.level(level, 1), level);
+            EXPECT_EQ(picture.pixel(level, 1), level != 0);
+            EXPECT_EQ(picture.level(level, 0), 0);
+        }
+        picture.setPixel(0, 0, true);
+        EXPECT_EQ(picture.level(0, 0), max);
+        EXPECT_THROW(picture.setLevel(0, 0, max + 1), std::out_of_range);
+        EXPECT_THROW(picture.setLevel(0, 0, -1), std::out_of_range);
+        EXPECT_THROW(picture.level(max + 1, 0), std::out_of_range);
+    }
+    EXPECT_THROW(Picture(1, 1, 3), std::invalid_argument);
+    // Equal pixels at other depths are other pictures.
+    EXPECT_NE(Picture(2, 2, 2), Picture(2, 2, 4));
+}
+
+TEST(Picture, DepthsConvertAtTheEdgesOfTheirSteps)
+{
+    // Levels on the scale of 0..255, rounded to the nearest; the ends stay the ends.
+    struct LevelCase
+    {
+        int depth, level, eightBits;
+    };
+    for (const LevelCase &c : std::vector<LevelCase> { { 1, 0, 0 },
+                                                       { 1, 1, 255 },
+                                                       { 2, 1, 85 },
+                                                       { 2, 3, 255 },
+                                                       { 4, 1, 17 },
+                                                       { 4, 15, 255 },
+                                                       { 8, 0, 0 },
+                                                       { 8, 128, 128 },
+                                                       { 8, 255, 255 } }) {
+        SCOPED_TRACE(std::to_string(c.depth) + " bits, level " + std::to_string(c.level));
+        EXPECT_EQ(levelTo8Bits(c.level, c.depth), c.eightBits);
+        EXPECT_EQ(levelFrom8Bits(c.eightBits, c.depth), c.level);
+    }
+    // Halfway between two steps of 2 bits (0, 85, 170, 255): 42 goes down, 43 up.
+    EXPECT_EQ(levelFrom8Bits(42, 2), 0);
+    EXPECT_EQ(levelFrom8Bits(43, 2), 1);
+    EXPECT_EQ(levelFrom8Bits(127, 1), 0);
+    EXPECT_EQ(levelFrom8Bits(128, 1), 1);
+
+    Picture ramp(256, 1, 8);
+    for (int x = 0; x < 256; ++x)
+        ramp.setLevel(x, 0, x);
+    const Picture four = withDepth(ramp, 4);
+    EXPECT_EQ(four.level(0, 0), 0);
+    EXPECT_EQ(four.level(8, 0), 0);
+    EXPECT_EQ(four.level(9, 0), 1);
+    EXPECT_EQ(four.level(255, 0), 15);
+    EXPECT_EQ(withDepth(four, 8).level(255, 0), 255);
+    EXPECT_EQ(withDepth(four, 8).level(9, 0), 17);
+    // To black and white: the threshold is the least ink that sets a pixel.
+    const Picture at128 = reduceToBlackAndWhite(ramp, 128);
+    EXPECT_EQ(at128.depth(), 1);
+    EXPECT_FALSE(at128.pixel(127, 0));
+    EXPECT_TRUE(at128.pixel(128, 0));
+    EXPECT_FALSE(reduceToBlackAndWhite(ramp, 255).pixel(254, 0));
+    EXPECT_TRUE(reduceToBlackAndWhite(ramp, 255).pixel(255, 0));
+    EXPECT_FALSE(reduceToBlackAndWhite(ramp, 1).pixel(0, 0));
+    EXPECT_TRUE(reduceToBlackAndWhite(ramp, 1).pixel(1, 0));
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <string>
 #include <vector>
 
@@ -229,6 +232,101 @@ TEST(ProportionalRender, RefusesWhatItCannotRender)
             EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
+}
+
+// FreeType's own grey bitmap of a character, loaded and rendered directly with the light
+// autohinter: the levels the renderer cuts to its depth.
+struct FreeTypeGlyph
+{
+    int width = 0, rows = 0, left = 0, top = 0, advance = 0;
+    std::vector<int> levels; // 0..255, row by row
+};
+
+FreeTypeGlyph freeTypeGrey(const std::string &path, int px, char32_t c)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FreeTypeGlyph glyph;
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, path.c_str(), 0, &face)) {
+        ADD_FAILURE() << "cannot open " << path;
+        return glyph;
+    }
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
+    EXPECT_EQ(FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT | FT_LOAD_FORCE_AUTOHINT),
+              0);
+    const FT_Bitmap &bitmap = face->glyph->bitmap;
+    EXPECT_EQ(bitmap.pixel_mode, FT_PIXEL_MODE_GRAY);
+    glyph.width = int(bitmap.width);
+    glyph.rows = int(bitmap.rows);
+    glyph.left = face->glyph->bitmap_left;
+    glyph.top = face->glyph->bitmap_top;
+    glyph.advance = int((face->glyph->linearHoriAdvance + 0x8000) >> 16);
+    for (int y = 0; y < glyph.rows; ++y)
+        for (int x = 0; x < glyph.width; ++x)
+            glyph.levels.push_back(bitmap.buffer[y * bitmap.pitch + x]);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return glyph;
+}
+
+TEST(ProportionalRender, GreyGlyphsAreFreeTypesOwnCutToTheirDepth)
+{
+    struct GreyCase
+    {
+        std::string font;
+        int px;
+        const char *chars;
+    };
+    const std::vector<GreyCase> cases = {
+        { DejaVuSans, 16, "A,g,W,0x2C,@" },
+        { "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 9, "a,1,|" },
+        { "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 23, "Q,f,%" },
+    };
+    for (const GreyCase &c : cases) {
+        for (int depth : { 2, 4, 8 }) {
+            SCOPED_TRACE(c.font + " at " + std::to_string(c.px) + " px, " + std::to_string(depth)
+                         + " bits");
+            ProportionalOptions options = inPixels(c.font, c.px, c.chars);
+            options.depth = depth;
+            const ProportionalResult result = renderProportional(options);
+            ASSERT_EQ(result.font.glyphs.size(), options.chars.size());
+            int between = 0; // pixels of partial ink: the grey rasteriser, not the mono one
+            for (const Glyph &glyph : result.font.glyphs) {
+                SCOPED_TRACE(std::string(1, char(glyph.codePoint)));
+                const FreeTypeGlyph expected = freeTypeGrey(c.font, c.px, glyph.codePoint);
+                const Picture &picture = glyph.picture;
+                ASSERT_EQ(picture.depth(), depth);
+                ASSERT_EQ(picture.width(), expected.width);
+                ASSERT_EQ(picture.height(), expected.rows);
+                EXPECT_EQ(glyph.metrics,
+                          (GlyphMetrics { expected.left, expected.top, expected.advance }));
+                for (int y = 0; y < expected.rows; ++y)
+                    for (int x = 0; x < expected.width; ++x) {
+                        const int level = expected.levels[std::size_t(y * expected.width + x)];
+                        EXPECT_EQ(picture.level(x, y), level >> (8 - depth)) << x << "," << y;
+                        between += level > 0 && level < 255;
+                    }
+            }
+            EXPECT_GT(between, 0);
+        }
+    }
+}
+
+TEST(ProportionalRender, ABitmapFontInGreyIsFullInkAtItsSetPixels)
+{
+    const ProportionalResult mono = renderProportional(inPixels(TinyBdf, 8, "A,g"));
+    ProportionalOptions options = inPixels(TinyBdf, 8, "A,g");
+    options.depth = 4;
+    const ProportionalResult grey = renderProportional(options);
+    ASSERT_EQ(grey.font.glyphs.size(), mono.font.glyphs.size());
+    for (std::size_t i = 0; i < grey.font.glyphs.size(); ++i) {
+        EXPECT_EQ(grey.font.glyphs[i].metrics, mono.font.glyphs[i].metrics);
+        EXPECT_EQ(grey.font.glyphs[i].picture, withDepth(mono.font.glyphs[i].picture, 4));
+        EXPECT_EQ(reduceToBlackAndWhite(grey.font.glyphs[i].picture, 255),
+                  mono.font.glyphs[i].picture);
+    }
+    options.depth = 3;
+    EXPECT_THROW(renderProportional(options), InputError);
 }
 
 } // namespace

@@ -196,9 +196,18 @@ void fuzzSheet(std::string_view text)
     }
     if (readFontSheet(writeFontSheet(font)) != font)
         finding("a sheet does not read back from its own output");
-    // Only the glyphs of one cell within the packing bound go into the tables.
+    // Only the glyphs of one cell within the packing bound go into the tables, and only in
+    // black and white: a grey font must be refused by them, never written.
     const GlyphList &glyphs = font.glyphs;
     const Picture &cell = glyphs.front().picture;
+    if (cell.depth() > 1) {
+        try {
+            throughFormat("c", glyphs, 0);
+            finding("a table of black and white took a grey sheet");
+        } catch (const InputError &) {
+        }
+        return;
+    }
     if (glyphs.front().metrics || cell.width() > PackingMaxSize || cell.height() > PackingMaxSize)
         return;
     for (int mode = 0; mode < PackingModeCount; ++mode)

@@ -292,4 +292,93 @@ TEST(GlyphSheet, TellsASheetFromAPicture)
     EXPECT_FALSE(looksLikeSheet("P1 1 1 1"));
 }
 
+// A grey glyph of the depth whose levels run through every step, then back.
+Picture greyRamp(int depth, int width, int height)
+{
+    Picture picture(width, height, depth);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setLevel(x, y, (x + y * width) % (picture.maxLevel() + 1));
+    return picture;
+}
+
+TEST(GlyphSheet, GreySheetsComeBackAtEveryDepth)
+{
+    for (int depth : { 2, 4, 8 }) {
+        SCOPED_TRACE(depth);
+        Font font;
+        font.lineHeight = 19;
+        font.glyphs = { { U'A', greyRamp(depth, 7, 5), GlyphMetrics { 0, 5, 8 } },
+                        { U' ', Picture(0, 0, depth), GlyphMetrics { 0, 0, 4 } },
+                        { U'Ж', greyRamp(depth, 255, 3), GlyphMetrics { -1, 2, 255 } } };
+        const std::string sheet = writeFontSheet(font);
+        EXPECT_EQ(sheet.rfind("bpp " + std::to_string(depth) + "\nline-height 19\n", 0), 0u);
+        EXPECT_TRUE(looksLikeSheet(sheet));
+        EXPECT_EQ(readFontSheet(sheet), font);
+    }
+    // Fixed cells in grey too.
+    const GlyphList cells = { { U'a', greyRamp(4, 5, 8) }, { U'b', greyRamp(4, 5, 8) } };
+    EXPECT_EQ(readSheet(writeSheet(cells)), cells);
+}
+
+TEST(GlyphSheet, ReadsGreyRowsAsPeopleWriteThem)
+{
+    const Font font = readFontSheet("bpp 4\n"
+                                    "--- 'A' U+0041\n"
+                                    "0fF.\n"
+                                    "a9  \n");
+    ASSERT_EQ(font.glyphs.size(), 1u);
+    const Picture &a = font.glyphs[0].picture;
+    ASSERT_EQ(a.depth(), 4);
+    ASSERT_EQ(a.width(), 4);
+    const int expected[2][4] = { { 0, 15, 15, 0 }, { 10, 9, 0, 0 } };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(a.level(x, y), expected[y][x]) << x << "," << y;
+
+    const Font eight = readFontSheet("bpp 8\n--- U+0041\n..80fF\n");
+    EXPECT_EQ(eight.glyphs[0].picture.level(0, 0), 0);
+    EXPECT_EQ(eight.glyphs[0].picture.level(1, 0), 0x80);
+    EXPECT_EQ(eight.glyphs[0].picture.level(2, 0), 0xFF);
+    // A black-and-white sheet may say so.
+    EXPECT_EQ(readSheet("bpp 1\n--- 'A'\n#.\n")[0].picture, readPicture("#.\n"));
+}
+
+TEST(GlyphSheet, RefusesBadGreySheetsNamingLineAndColumn)
+{
+    struct BadCase
+    {
+        const char *name;
+        std::string text;
+        std::string message;
+    };
+    const std::vector<BadCase> cases = {
+        { "a level above 2 bits", "bpp 2\n--- 'A'\n.34\n",
+          "line 3, column 3: the level 4 is above 3, the most ink at 2 bits a pixel" },
+        { "half a pixel at 8 bits", "bpp 8\n--- 'A'\nFFF\n",
+          "line 3, column 3: this row of 'A' U+0041 ends in half a pixel; at 8 bits a pixel is "
+          "two hex digits" },
+        { "an art character in a grey sheet", "bpp 4\n--- 'A'\n.#\n",
+          "line 3, column 2: unexpected '#' in a glyph row of 4 bits a pixel; a pixel is a hex "
+          "digit, '.' for no ink" },
+        { "a depth of 3", "bpp 3\n--- 'A'\n1\n",
+          "line 1, column 5: expected the bits a pixel after 'bpp': 1, 2, 4 or 8" },
+        { "the depth after a glyph", "--- 'A'\n#\nbpp 2\n",
+          "line 3, column 1: the depth belongs before the first glyph, where it holds for all" },
+        { "the depth twice", "bpp 2\nbpp 2\n--- 'A'\n1\n",
+          "line 2, column 1: the depth comes twice, here and at line 1" },
+        { "a grey row wider than its box", "bpp 2\n--- 'A' left=0 top=1 advance=2 size=1x1\n12\n",
+          "line 3, column 2: this row of 'A' U+0041 is wider than its size=1x1" },
+    };
+    for (const BadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            readFontSheet(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
 } // namespace
