@@ -759,7 +759,7 @@ TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.err, c.err);
         if (c.code == 0) {
-            EXPECT_TRUE(result.out.starts_with("--- 'A' U+0041\n")) << result.out;
+            EXPECT_NE(result.out.find("--- 'A' U+0041"), std::string::npos) << result.out;
         }
     }
 }
@@ -774,10 +774,10 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
         std::vector<std::string_view> args;
         std::string message;
     } cases[] = {
-        { "points for fixed cells",
-          { "font", "render", "f.ttf", "--size", "9pt" },
-          "--size 9pt: points are for --format gfx, u8g2 or u8x8 and grey sheets; give the size "
-          "in pixels" },
+        { "points for a given cell",
+          { "font", "render", "f.ttf", "--size", "9pt", "--cell", "8x8" },
+          "--size 9pt: points are for glyphs in their own boxes; give the size in pixels with "
+          "--cell" },
         { "points that are no number",
           { "font", "render", "f.ttf", "--size", "ninept", "--format", "gfx" },
           "--size ninept: expected points such as 9pt or 10.5pt" },
@@ -862,8 +862,8 @@ TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
     const Result grey
             = run({ "font", "render", font, "--size", "16", "--bpp", "4", "--chars", "A,o" });
     ASSERT_EQ(grey.code, 0) << grey.err;
-    EXPECT_TRUE(grey.out.starts_with("bpp 4\nline-height 19\n--- 'A' U+0041 left=0 top=12 "
-                                     "advance=11\n"))
+    EXPECT_TRUE(grey.out.starts_with("bpp 4\nline-height 19\nascent 15\ndescent 4\n--- 'A' "
+                                     "U+0041 left=0 top=12 advance=11\n"))
             << grey.out;
     EXPECT_NE(grey.out.find_first_of("123456789ABCDE"), std::string::npos) << grey.out;
 
@@ -984,9 +984,11 @@ TEST(Command, FontRenderReadsTheFontInTheCharacterSetGiven)
     const Result cp1251
             = run({ "font", "render", font, "--size", "8", "--chars", "ц", "--charset", "CP1251" });
     ASSERT_EQ(cp1251.code, 0) << cp1251.err;
-    EXPECT_TRUE(cp1251.out.starts_with("--- 'ц' U+0446\n")) << cp1251.out;
+    const std::size_t glyph = cp1251.out.find("--- 'ц' U+0446 ");
+    ASSERT_NE(glyph, std::string::npos) << cp1251.out;
     // The same picture under the other character.
-    EXPECT_EQ(cp1251.out.substr(cp1251.out.find('\n')), koi8.out.substr(koi8.out.find('\n')));
+    EXPECT_EQ(cp1251.out.substr(cp1251.out.find('\n', glyph)),
+              koi8.out.substr(koi8.out.find('\n', koi8.out.find("--- 'Ж'"))));
     // Without --charset the font has no ц.
     EXPECT_EQ(run({ "font", "render", font, "--size", "8", "--chars", "ц" }).code, 1);
     const Result unknown

@@ -5,6 +5,7 @@
 
 #include "BitmapLayout.h"
 #include "Charsets.h"
+#include "FontCells.h"
 #include "FontInfo.h"
 #include "FontRender.h"
 #include "FontSource.h"
@@ -492,6 +493,13 @@ public:
                 settings.single = true;
             }
         });
+        // Glyphs in their own boxes go into the common cell their font gives them, for the
+        // outputs of fixed cells.
+        const bool cells = layout || !format->proportional();
+        if (cells && std::any_of(font.glyphs.begin(), font.glyphs.end(), [](const Glyph &g) {
+                return g.metrics.has_value();
+            }))
+            font = cellFont(font, layout ? GlyphMaxSize : PackingMaxSize);
         if (layout) {
             fitDepth(font, false, "--layout " + m_layout.value, threshold);
             context.print(writeFontBitmaps(font.glyphs, *layout));
@@ -499,6 +507,12 @@ public:
         }
         fitDepth(font, holdsDepth(*format, fontDepth(font)),
                  "--format " + std::string(format->name()), threshold);
+        // The glyphs the header measures, written or kept in the sheet for it.
+        if (const std::u32string_view wanted = format->referenceCharacters(); !wanted.empty())
+            for (const GlyphList *list : { &font.glyphs, &font.reference })
+                for (const Glyph &glyph : *list)
+                    if (glyph.metrics && wanted.find(glyph.codePoint) != std::u32string_view::npos)
+                        settings.reference.push_back(glyph);
         std::vector<std::string> notes;
         settings.notes = &notes;
         checkFont(*format, font, settings);
@@ -778,11 +792,15 @@ public:
                 throw UsageError("--format " + std::string(format->name()) + " holds "
                                  + depthText(*format) + "; leave out --bpp " + m_bpp.value);
         }
-        // A grey sheet keeps every glyph in its own box, as the formats that hold grey do.
-        const bool proportional
-                = format ? format->proportional() : !layout && !m_symbol.given() && depth > 1;
-        const std::string ownBoxes = format ? "--format " + std::string(format->name())
-                                            : "a sheet of --bpp " + m_bpp.value;
+        // Every glyph is rendered in its own box, unless a cell is given: then each lands in
+        // it as it is rendered. A sheet keeps the boxes; an output of fixed cells gets the
+        // cell the font's line box gives the glyphs.
+        const bool givenCell = m_cell.given();
+        const bool proportional = format && format->proportional();
+        if (depth > 1 && givenCell)
+            throw UsageError("--cell is for fixed cells; a sheet of --bpp " + m_bpp.value
+                             + " keeps every glyph in its own box");
+        const std::string ownBoxes = "--format " + std::string(format ? format->name() : "");
         if (proportional) {
             if (m_art.given())
                 throw UsageError(ownBoxes + " has no pictures in comments; leave out --art");
@@ -791,13 +809,10 @@ public:
                 if (given)
                     throw UsageError(std::string(name) + " is for fixed cells; " + ownBoxes
                                      + " keeps every glyph in its own box");
-        } else {
-            if (size.points)
-                throw UsageError(
-                        "--size " + m_size.value + ": points are for --format "
-                        + formatNamesWhere(FormatFamily::Font,
-                                           [](const GlyphFormat &f) { return f.proportional(); })
-                        + " and grey sheets; give the size in pixels");
+        } else if (size.points && givenCell) {
+            throw UsageError("--size " + m_size.value
+                             + ": points are for glyphs in their own boxes; give the size in "
+                               "pixels with --cell");
         }
         if (m_dpi.given() && !size.points)
             throw UsageError("--dpi sets the resolution of a size in points; give --size with a "
@@ -816,7 +831,7 @@ public:
 
         Font font;
         std::vector<std::string> notes;
-        if (proportional) {
+        if (!givenCell) {
             ProportionalOptions options;
             options.font = std::move(source);
             options.sizePoints = size.points;
@@ -826,19 +841,33 @@ public:
                 const NumberText dpi = wholeNumber("dpi", m_dpi.value);
                 options.dpi = int(std::clamp<std::int64_t>(dpi.value, 0, 1 << 20));
             }
-            if (format && !format->referenceCharacters().empty()) {
-                // The format's header takes measures from these glyphs, whichever
-                // characters are written.
-                const std::u32string_view reference = format->referenceCharacters();
-                options.chars.assign(reference.begin(), reference.end());
+            // The glyphs a format's header takes measures from, whichever characters are
+            // written: for the format chosen, or for a sheet the ones any format takes that
+            // are not among the characters, so that it encodes later as if from the font.
+            std::vector<char32_t> reference;
+            for (const GlyphFormat *f : glyphFormats(FormatFamily::Font))
+                if (!format || f == format)
+                    for (char32_t c : f->referenceCharacters())
+                        if (std::find(reference.begin(), reference.end(), c) == reference.end()
+                            && (format || std::find(chars.begin(), chars.end(), c) == chars.end()))
+                            reference.push_back(c);
+            GlyphList referenceGlyphs;
+            if (!reference.empty() && (format ? proportional : !layout && !m_symbol.given())) {
+                options.chars = reference;
                 options.skipMissing = true;
-                settings.reference = renderProportional(options).font.glyphs;
+                referenceGlyphs = renderProportional(options).font.glyphs;
             }
             options.chars = chars;
             options.skipMissing = m_skipMissing.given();
             ProportionalResult result = renderProportional(options);
             summarise(context, result.missing, {});
             font = std::move(result.font);
+            if (format)
+                settings.reference = std::move(referenceGlyphs);
+            else
+                font.reference = std::move(referenceGlyphs);
+            if ((format && !proportional) || layout || m_symbol.given())
+                font = cellFont(font, layout ? GlyphMaxSize : PackingMaxSize);
         } else {
             RenderOptions render;
             render.fontPath = source.path;

@@ -389,11 +389,20 @@ elseif(CASE STREQUAL "font_u8g2_round_trip")
         expect("the ${format} source written back" "${again}" "${written}")
     endforeach()
 elseif(CASE STREQUAL "font_layout_pages")
-    # A font line of 8-pixel pages for an SSD1306 compiles and reads back to the sheet the
-    # same characters render to.
+    # A font line of 8-pixel pages for an SSD1306 compiles and reads back to the glyphs the
+    # same characters render to in the font's cell; the sheet of their own boxes encodes to
+    # the very same header.
     execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8 --chars AЖ
+                            --cell 6x8
                     RESULT_VARIABLE code OUTPUT_VARIABLE sheet ERROR_VARIABLE err)
     expect("sheet exit code" "${code}" "0")
+    execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8 --chars AЖ
+                    OUTPUT_FILE ${WORK}/line_boxes.txt RESULT_VARIABLE code ERROR_VARIABLE err)
+    expect("own boxes exit code" "${code}" "0")
+    execute_process(COMMAND ${PROGRAM} font encode --layout pages --format c --name line
+                            ${WORK}/line_boxes.txt
+                    RESULT_VARIABLE code OUTPUT_VARIABLE encoded ERROR_VARIABLE err)
+    expect("encode exit code" "${code}" "0")
     execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8 --chars AЖ
                             --layout pages --format c --name line
                     RESULT_VARIABLE code OUTPUT_FILE ${WORK}/line_pages.h ERROR_VARIABLE err)
@@ -402,6 +411,8 @@ elseif(CASE STREQUAL "font_layout_pages")
     file(WRITE ${WORK}/use_pages.c "#include \"line_pages.h\"\n"
          "unsigned column(unsigned g, unsigned x) { return line[g][x]; }\n")
     compile_both("pages header" ${WORK}/use_pages.c)
+    file(READ ${WORK}/line_pages.h rendered)
+    expect("the header of the sheet" "${encoded}" "${rendered}")
     execute_process(COMMAND ${PROGRAM} font decode --layout pages ${WORK}/line_pages.h
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     expect("decode exit code" "${code}" "0")

@@ -49,12 +49,26 @@ struct Glyph
 
 using GlyphList = std::vector<Glyph>;
 
-// A whole font: its glyphs and, where the font states it, the distance in rows from one
-// baseline to the next.
+// A whole font: its glyphs and, where the font states them, the distance in rows from one
+// baseline to the next and its line box, the rows it reserves above the baseline (ascent)
+// and below it (descent), which place its glyphs in a common cell.
 struct Font
 {
+    Font() = default;
+    Font(GlyphList glyphs, std::optional<int> lineHeight = {}, std::optional<int> ascent = {},
+         std::optional<int> descent = {})
+        : glyphs(std::move(glyphs)), lineHeight(lineHeight), ascent(ascent), descent(descent)
+    {
+    }
+
     GlyphList glyphs;
     std::optional<int> lineHeight;
+    std::optional<int> ascent;
+    std::optional<int> descent;
+    // Glyphs of the source font that are not part of it but that a format's header takes
+    // measures from (GlyphFormat::referenceCharacters), carried so that the font can be
+    // written later as if straight from its source.
+    GlyphList reference;
 
     friend bool operator==(const Font &, const Font &) = default;
 };

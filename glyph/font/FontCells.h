@@ -14,12 +14,22 @@ struct FontCells
     int penColumn = 0; // the cell's column under the pen
 };
 
-// Glyphs with metrics are placed on one baseline and one pen position: the cell reaches
-// from the leftmost ink or the pen to the furthest ink or advance, and from the highest
-// ink to the lowest ink or the baseline, so that every glyph keeps its place against the
-// others; glyphs without metrics must already share a cell and are kept as they are.
-// Advances beyond the cell's width are lost. Throws InputError when the cell would be
-// larger than a picture, or the fixed cells differ in size.
-FontCells fontCells(const Font &font);
+// Glyphs with metrics are placed on one baseline and one pen position, so that every
+// glyph keeps its place against the others; glyphs without metrics must already share a
+// cell and are kept as they are.
+// - A font with its line box (ascent and descent) gets the cell a renderer gives the chosen
+//   glyphs of a font: the widest advance by ascent + descent, grown where some glyph's ink
+//   reaches past them, the line box centred in the rows and the widest advance in the
+//   columns when they fit (an odd spare pixel below and to the right), then moved the least
+//   that brings all ink inside.
+// - Without it, the cell reaches from the leftmost ink or the pen to the furthest ink or
+//   advance, and from the highest ink to the lowest ink or the baseline.
+// Advances beyond the cell's width are lost. Throws InputError (Fault::GlyphsTooLarge) when
+// the cell would be larger than `maxSide` either way, InputError when the fixed cells
+// differ in size.
+FontCells fontCells(const Font &font, int maxSide = PackingMaxSize);
+
+// The font in fixed cells (fontCells), without metrics; a font of cells as it is.
+Font cellFont(const Font &font, int maxSide = PackingMaxSize);
 
 } // namespace glyph

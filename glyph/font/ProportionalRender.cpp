@@ -86,6 +86,9 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
 
     ProportionalResult result;
     result.font.lineHeight = static_cast<int>(face->size->metrics.height >> 6);
+    // The line box in whole pixels, rounded outwards.
+    result.font.ascent = static_cast<int>((face->size->metrics.ascender + 63) / 64);
+    result.font.descent = static_cast<int>((-face->size->metrics.descender + 63) / 64);
     result.font.glyphs.reserve(options.chars.size());
     for (char32_t c : options.chars) {
         const FT_UInt index = font.glyphIndex(c);
@@ -138,8 +141,11 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
                                      .advance = advance };
         result.font.glyphs.emplace_back(c, std::move(picture), metrics);
     }
-    if (result.font.glyphs.empty())
+    if (result.font.glyphs.empty()) {
+        if (options.skipMissing)
+            return result; // the caller says what was skipped
         throw InputError("the font has none of the characters asked for");
+    }
     // A font that states no line height gets its first glyph's height, as the converter
     // gives it.
     if (*result.font.lineHeight == 0)

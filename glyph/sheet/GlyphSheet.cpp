@@ -20,6 +20,8 @@ constexpr std::string_view HeaderExample = "\"--- 'A' U+0041\"";
 constexpr std::string_view MetricsExample = "\"--- 'A' U+0041 left=0 top=7 advance=6\"";
 constexpr std::string_view LineHeightKey = "line-height";
 constexpr std::string_view DepthKey = "bpp";
+constexpr std::string_view AscentKey = "ascent";
+constexpr std::string_view DescentKey = "descent";
 
 // The level of a grey pixel's character: a hex digit, '.' for none; nothing for any other.
 std::optional<int> hexLevel(char c)
@@ -64,6 +66,14 @@ public:
             readLineHeight();
             return;
         }
+        if (text.starts_with(AscentKey)) {
+            readLineBox(AscentKey, m_ascent, m_ascentLine);
+            return;
+        }
+        if (text.starts_with(DescentKey)) {
+            readLineBox(DescentKey, m_descent, m_descentLine);
+            return;
+        }
         if (text.starts_with(DepthKey)) {
             readDepth();
             return;
@@ -94,7 +104,12 @@ public:
                                      "the sheet has no glyph; each glyph starts with a header "
                                      "such as "
                                              + std::string(HeaderExample));
-        return { std::move(m_glyphs), m_lineHeight };
+        if (m_ascent.has_value() != m_descent.has_value())
+            throw InputError::atLine(m_ascent ? m_ascentLine : m_descentLine, 1,
+                                     "the line box needs both its ascent and its descent");
+        Font font { std::move(m_glyphs), m_lineHeight, m_ascent, m_descent };
+        font.reference = std::move(m_referenceGlyphs);
+        return font;
     }
 
 private:
@@ -155,6 +170,20 @@ private:
         }
         const std::size_t fieldsAt = pos;
         const GlyphFields fields = readFields(pos);
+        const bool reference = text.substr(pos) == "reference"
+                || text.substr(pos).starts_with("reference ")
+                || text.substr(pos).starts_with("reference\t");
+        if (reference) {
+            pos += 9;
+            while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+                ++pos;
+            if (!fields.metrics)
+                fail(fieldsAt,
+                     glyphLabel(written ? *written : *quoted)
+                             + " is a reference glyph, which gives its place and advance, such "
+                               "as "
+                             + std::string(MetricsExample) + " reference");
+        }
         if (pos < text.size())
             fail(pos,
                  "unexpected " + describeCharacter(text, pos)
@@ -177,7 +206,10 @@ private:
                  glyphLabel(codePoint) + " is already in the sheet, at line "
                          + std::to_string(seen->second));
         const bool proportional = fields.metrics.has_value();
-        if (!m_glyphs.empty() && proportional != m_proportional)
+        m_reference = reference;
+        if (reference) {
+            // Measures only: they do not decide the sheet's kind.
+        } else if (!m_glyphs.empty() && proportional != m_proportional)
             fail(fieldsAt,
                  proportional ? glyphLabel(codePoint)
                                  + " gives its place and advance, but the sheet's first glyph "
@@ -187,7 +219,8 @@ private:
                                    "does; every glyph of a proportional sheet gives them, such "
                                    "as "
                                  + std::string(MetricsExample));
-        m_proportional = proportional;
+        if (!reference)
+            m_proportional = proportional;
         m_metrics = fields.metrics;
         m_box = fields.box;
         m_open = true;
@@ -287,12 +320,13 @@ private:
         if (!m_open)
             return;
         m_open = false;
-        if (m_proportional) {
+        if (m_proportional || m_reference) {
             // A glyph of its own size: its rows give the size, or its size= does, which
             // also holds a glyph without rows or with empty ones.
             const int width = m_box ? m_box->first : m_width;
             const int height = m_box ? m_box->second : m_height;
-            m_glyphs.push_back({ m_codePoint, picture(width, height), m_metrics });
+            (m_reference ? m_referenceGlyphs : m_glyphs)
+                    .push_back({ m_codePoint, picture(width, height), m_metrics });
             return;
         }
         if (m_height == 0 || m_width == 0)
@@ -473,6 +507,38 @@ private:
         m_lineHeightLine = m_number;
     }
 
+    // "ascent N" or "descent N", once each, before the first glyph: the font's line box.
+    void readLineBox(std::string_view key, std::optional<int> &value, std::size_t &line)
+    {
+        const std::string_view text = m_line;
+        const std::string name(key);
+        if (m_open || !m_glyphs.empty())
+            fail(0, "the " + name + " belongs before the first glyph, where it holds for all");
+        if (value)
+            fail(0, "the " + name + " comes twice, here and at line " + std::to_string(line));
+        std::size_t pos = key.size();
+        if (pos >= text.size() || text[pos] != ' ')
+            fail(pos,
+                 "expected a blank after '" + name + "', found " + describeCharacter(text, pos));
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        const std::size_t valueAt = pos;
+        const std::optional<long> number = this->number(pos, true);
+        if (!number)
+            fail(pos, "expected the " + name + " in rows, found " + describeCharacter(text, pos));
+        if (*number < -MaxMetric || *number > MaxMetric)
+            fail(valueAt,
+                 "the " + name + " " + std::string(text.substr(valueAt, pos - valueAt))
+                         + " is outside " + std::to_string(-MaxMetric) + ".."
+                         + std::to_string(MaxMetric));
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos < text.size())
+            fail(pos, "unexpected " + describeCharacter(text, pos) + " after the " + name);
+        value = int(*number);
+        line = m_number;
+    }
+
     // "bpp N", once, before the first glyph: a grey sheet.
     void readDepth()
     {
@@ -500,6 +566,12 @@ private:
     std::optional<int> m_lineHeight;
     int m_depth = 1;
     std::size_t m_depthLine = 0;
+    std::optional<int> m_ascent;
+    std::optional<int> m_descent;
+    GlyphList m_referenceGlyphs;
+    bool m_reference = false; // the open glyph is a reference glyph
+    std::size_t m_ascentLine = 0;
+    std::size_t m_descentLine = 0;
     std::size_t m_lineHeightLine = 0;
     bool m_proportional = false; // the glyphs give their metrics (as the first one does)
     std::unordered_map<char32_t, std::size_t> m_seen;
@@ -531,7 +603,11 @@ bool looksLikeSheet(std::string_view text)
     text.remove_prefix(byteOrderMarkLength(text));
     while (!text.empty() && (text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
-    return text.starts_with("---") || text.starts_with(LineHeightKey)
+    const auto keyed = [&](std::string_view key) {
+        return text.starts_with(key) && text.size() > key.size() && text[key.size()] == ' ';
+    };
+    return text.starts_with("---") || text.starts_with(LineHeightKey) || keyed(AscentKey)
+            || keyed(DescentKey)
             || (text.starts_with(DepthKey) && text.size() > DepthKey.size()
                 && text[DepthKey.size()] == ' ');
 }
@@ -634,7 +710,10 @@ void writeFontSheet(const Font &font, TextSink &out)
         out.write(std::string(DepthKey) + " " + std::to_string(depth) + "\n");
     if (font.lineHeight)
         out.write(std::string(LineHeightKey) + " " + std::to_string(*font.lineHeight) + "\n");
-    for (const Glyph &glyph : font.glyphs) {
+    if (font.ascent && font.descent)
+        out.write(std::string(AscentKey) + " " + std::to_string(*font.ascent) + "\n"
+                  + std::string(DescentKey) + " " + std::to_string(*font.descent) + "\n");
+    const auto writeGlyph = [&](const Glyph &glyph, bool reference) {
         text.clear();
         text += "--- " + glyphLabel(glyph.codePoint);
         if (const auto &m = glyph.metrics) {
@@ -646,11 +725,19 @@ void writeFontSheet(const Font &font, TextSink &out)
                 text += " size=" + std::to_string(picture.width()) + "x"
                         + std::to_string(picture.height());
         }
+        if (reference)
+            text += " reference";
         text += "\n";
         if (glyph.picture.width() > 0)
             text += depth > 1 ? levelArt(withDepth(glyph.picture, depth)) : asciiArt(glyph.picture);
         out.write(text);
-    }
+    };
+    for (const Glyph &glyph : font.glyphs)
+        writeGlyph(glyph, false);
+    // Only glyphs with their place can be measured.
+    for (const Glyph &glyph : font.reference)
+        if (glyph.metrics)
+            writeGlyph(glyph, true);
 }
 
 std::string writeFontSheet(const Font &font)
@@ -662,7 +749,7 @@ std::string writeFontSheet(const Font &font)
 
 void writeSheet(const GlyphList &glyphs, TextSink &out)
 {
-    writeFontSheet({ glyphs, std::nullopt }, out);
+    writeFontSheet({ glyphs, std::nullopt, std::nullopt, std::nullopt }, out);
 }
 
 std::string writeSheet(const GlyphList &glyphs)

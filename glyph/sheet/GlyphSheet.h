@@ -24,7 +24,11 @@ namespace glyph {
 // and each glyph has the size of its own rows. A glyph without rows is empty (0 x 0); a
 // glyph of no width or no height, whose rows cannot show its size, gives it as
 // "size=3x0". Either every glyph gives its metrics or none does. Before the first glyph a
-// line "line-height 19" may give the font's line height (Font::lineHeight).
+// line "line-height 19" may give the font's line height (Font::lineHeight), and the two
+// lines "ascent 15" and "descent 4" its line box (Font::ascent, Font::descent), which
+// places the glyphs of own boxes in the common cell a renderer would give them. A glyph
+// whose header ends in "reference" is not part of the font; it is kept for the measures a
+// format's header takes from it (Font::reference).
 //
 // A grey sheet says so before its first glyph, "bpp 4" (2, 4 or 8 bits a pixel; 1 is the
 // black-and-white sheet above), and each pixel of its rows is the level of ink as a hex
