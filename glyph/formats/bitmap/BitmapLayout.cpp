@@ -47,6 +47,15 @@ std::string sizeText(int width, int height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+// The layout a text names against the one the caller gives.
+InputError layoutDisagrees(BitmapLayout named, BitmapLayout given)
+{
+    return InputError::about(Setting::Layout,
+                             "the text says layout " + std::string(bitmapLayoutName(named))
+                                     + ", but ",
+                             " is " + std::string(bitmapLayoutName(given)), Fault::Input);
+}
+
 std::string upper(std::string_view name)
 {
     std::string text(name);
@@ -379,8 +388,10 @@ std::optional<int> sizeFrom(std::string_view text, const BitmapText &t, std::str
         throw InputError(whereIn(text, offset) + foundName + " " + std::to_string(value)
                          + " is outside 1.." + std::to_string(Picture::MaxSide));
     if (option && *option != value)
-        throw InputError(whereIn(text, offset) + foundName + " is " + std::to_string(value)
-                         + ", but --size gives " + std::to_string(*option));
+        throw InputError::about(Setting::PictureSize,
+                                foundName + " is " + std::to_string(value) + ", but ",
+                                " gives " + std::to_string(*option), Fault::Input)
+                .atText(text, offset);
     return int(value);
 }
 
@@ -768,8 +779,7 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
             named = e.layout;
     const bool xbm = std::string_view(t.arrayName).ends_with("_bits");
     if (named && reading.layout && *named != *reading.layout)
-        throw InputError("the text says layout " + std::string(bitmapLayoutName(*named))
-                         + ", but --layout is " + std::string(bitmapLayoutName(*reading.layout)));
+        throw layoutDisagrees(*named, *reading.layout);
     std::optional<BitmapLayout> layout = reading.layout ? reading.layout : named;
     if (!layout && xbm)
         layout = BitmapLayout::RowsLsb;
@@ -875,8 +885,7 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
         if (text.find("layout " + std::string(e.name) + " ") != std::string_view::npos)
             named = e.layout;
     if (named && reading.layout && *named != *reading.layout)
-        throw InputError("the text says layout " + std::string(bitmapLayoutName(*named))
-                         + ", but --layout is " + std::string(bitmapLayoutName(*reading.layout)));
+        throw layoutDisagrees(*named, *reading.layout);
     const std::optional<BitmapLayout> layout = reading.layout ? reading.layout : named;
     if (!layout)
         throw InputError::missing(Setting::Layout,

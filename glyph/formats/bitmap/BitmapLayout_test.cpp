@@ -295,8 +295,8 @@ TEST(BitmapLayout, RefusesTextsThatDoNotFitNamingWhere)
     const std::tuple<std::string, BitmapReading, std::string> cases[] = {
         { header,
           { BitmapLayout::Pages, {}, {} },
-          "the text says layout rows-msb, but --layout is pages" },
-        { header, { {}, 11, {} }, "line 7, column 20: DIAG_WIDTH is 10, but --size gives 11" },
+          "the text says layout rows-msb, but the layout is pages" },
+        { header, { {}, 11, {} }, "line 7, column 20: DIAG_WIDTH is 10, but the size gives 11" },
         { xbm.substr(0, xbm.size() - 10) + " };",
           { {}, {}, {} },
           "line 4, column 33: the bytes end after 5, but a 10x3 picture in layout rows-lsb "
@@ -413,7 +413,7 @@ TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
         return std::string("read without complaint");
     };
     EXPECT_EQ(refused(header, { BitmapLayout::Pages, {}, {} }),
-              "the text says layout rows-msb, but --layout is pages");
+              "the text says layout rows-msb, but the layout is pages");
     std::string cut = header;
     cut.replace(cut.find(" }, /* 'B'"), 0, ", 0x00");
     EXPECT_EQ(refused(cut, {}),
