@@ -273,7 +273,7 @@ std::int64_t checkedIntegerValue(std::string_view text, std::size_t offset, std:
                 text, offset,
                 invalid
                         + (literal.find('.') != std::string_view::npos
-                                   ? std::string(": it is no whole number")
+                                   ? std::string(": elements are whole numbers")
                                    : ": unknown suffix " + quoted(literal.substr(constant.end))));
     }
     return std::int64_t(constant.value);

@@ -73,7 +73,4 @@ struct CSource
 // without a name. Throws InputError naming the line and column of a fault.
 CSource scanCSource(std::string_view text, std::size_t maxItems);
 
-// "line 3, column 7: " for a message about the text at offset.
-std::string whereIn(std::string_view text, std::size_t offset);
-
 } // namespace glyph

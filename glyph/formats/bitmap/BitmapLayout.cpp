@@ -191,10 +191,11 @@ BitmapText readC(std::string_view text)
         for (const CDeclaration &d : source.declarations)
             for (const CItem &item : d.lists.front().items)
                 if (item.kind != CItemKind::Number)
-                    throw InputError(whereIn(text, item.offset)
-                                     + quoted(text.substr(item.offset, item.length))
-                                     + " is no byte value; the bitmap is one flat list of "
-                                       "integer constants");
+                    throw InputError::at(
+                            text, item.offset,
+                            quoted(text.substr(item.offset, item.length))
+                                    + " is no byte value; the bitmap is one flat list of "
+                                      "integer constants");
         throw InputError("the text holds no list of bytes");
     }
     BitmapText t;
@@ -211,9 +212,10 @@ BitmapText readC(std::string_view text)
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         const CItem &item = list.items[i];
         if (item.value < 0 || item.value > 0xFF)
-            throw InputError(whereIn(text, item.offset) + "value " + std::to_string(i + 1) + ", "
-                             + quoted(text.substr(item.offset, item.length))
-                             + ", is no byte: bytes are 0 to 0xFF");
+            throw InputError::at(text, item.offset,
+                                 "value " + std::to_string(i + 1) + ", "
+                                         + quoted(text.substr(item.offset, item.length))
+                                         + ", is no byte: bytes are 0 to 0xFF");
         t.bytes.push_back(std::uint8_t(item.value));
         t.offsets.push_back(item.offset);
     }
@@ -229,7 +231,7 @@ BitmapText readPython(std::string_view text, std::size_t begin = 0,
     const std::string_view whole = text;
     text = text.substr(0, std::min(end, text.size()));
     const auto fail = [&](std::size_t at, const std::string &what) {
-        throw InputError(whereIn(whole, at) + what);
+        throw InputError::at(whole, at, what);
     };
     const auto isName = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'
@@ -385,8 +387,9 @@ std::optional<int> sizeFrom(std::string_view text, const BitmapText &t, std::str
         return option;
     const auto [value, offset] = *found;
     if (value < 1 || value > Picture::MaxSide)
-        throw InputError(whereIn(text, offset) + foundName + " " + std::to_string(value)
-                         + " is outside 1.." + std::to_string(Picture::MaxSide));
+        throw InputError::at(text, offset,
+                             foundName + " " + std::to_string(value) + " is outside 1.."
+                                     + std::to_string(Picture::MaxSide));
     if (option && *option != value)
         throw InputError::about(Setting::PictureSize,
                                 foundName + " is " + std::to_string(value) + ", but ",
@@ -516,9 +519,9 @@ FontTable readCFontTable(std::string_view text)
         fontRow.end = list.close + 1;
         for (const CItem &item : list.items) {
             if (item.kind != CItemKind::Number || item.value < 0 || item.value > 0xFF)
-                throw InputError(whereIn(text, item.offset)
-                                 + quoted(text.substr(item.offset, item.length))
-                                 + " is no byte: bytes are 0 to 0xFF");
+                throw InputError::at(text, item.offset,
+                                     quoted(text.substr(item.offset, item.length))
+                                             + " is no byte: bytes are 0 to 0xFF");
             fontRow.bytes.push_back(std::uint8_t(item.value));
         }
         result.rows.push_back(std::move(fontRow));
@@ -529,9 +532,9 @@ FontTable readCFontTable(std::string_view text)
             result.codesOffset = d.nameOffset;
             for (const CItem &item : d.lists.front().items) {
                 if (item.kind != CItemKind::Number || item.value < 0 || item.value > 0x10FFFF)
-                    throw InputError(whereIn(text, item.offset)
-                                     + quoted(text.substr(item.offset, item.length))
-                                     + " is no code point");
+                    throw InputError::at(text, item.offset,
+                                         quoted(text.substr(item.offset, item.length))
+                                                 + " is no code point");
                 result.codes.push_back(item.value);
             }
         }
@@ -569,7 +572,7 @@ FontTable readPythonFontTable(std::string_view text)
                                 : c >= 'A' && c <= 'F'     ? c - 'A' + 10
                                                            : -1;
                         if (d < 0)
-                            throw InputError(whereIn(text, keyAt) + "this key is no character");
+                            throw InputError::at(text, keyAt, "this key is no character");
                         key = key * 16 + char32_t(d);
                     }
                     i += 2 + digits;
@@ -583,11 +586,10 @@ FontTable readPythonFontTable(std::string_view text)
                 i += length;
             }
             if (i >= line.size() || line[i] != quote)
-                throw InputError(whereIn(text, keyAt)
-                                 + "expected one character in quotes as the key");
+                throw InputError::at(text, keyAt, "expected one character in quotes as the key");
             const std::size_t colon = line.find(':', i);
             if (colon == std::string_view::npos)
-                throw InputError(whereIn(text, pos + i) + "expected ':' after the key");
+                throw InputError::at(text, pos + i, "expected ':' after the key");
             const std::size_t hash = line.find('#', colon);
             const BitmapText bytes = readPython(text, pos + colon + 1,
                                                 hash == std::string_view::npos ? end : pos + hash);
@@ -797,12 +799,13 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
     const std::string takes = ", but a " + sizeText(*width, *height) + " picture in layout "
             + std::string(bitmapLayoutName(*layout)) + " takes " + std::to_string(needed);
     if (t.bytes.size() > needed)
-        throw InputError(whereIn(text, t.offsets[needed]) + "there are "
-                         + std::to_string(t.bytes.size()) + " bytes" + takes + "; byte "
-                         + std::to_string(needed + 1) + " here is the first one too many");
+        throw InputError::at(text, t.offsets[needed],
+                             "there are " + std::to_string(t.bytes.size()) + " bytes" + takes
+                                     + "; byte " + std::to_string(needed + 1)
+                                     + " here is the first one too many");
     if (t.bytes.size() < needed)
-        throw InputError(whereIn(text, t.end) + "the bytes end after "
-                         + std::to_string(t.bytes.size()) + takes);
+        throw InputError::at(text, t.end,
+                             "the bytes end after " + std::to_string(t.bytes.size()) + takes);
     return unpackBitmap(t.bytes, *width, *height, *layout);
 }
 
@@ -902,9 +905,10 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
                          + sizeText(GlyphMaxSize, GlyphMaxSize));
     const std::size_t needed = packedBytes(*width, *height, *layout);
     if (!table.codes.empty() && table.codes.size() != table.rows.size())
-        throw InputError(whereIn(text, table.codesOffset) + "the code table has "
-                         + std::to_string(table.codes.size()) + " entries, but there are "
-                         + std::to_string(table.rows.size()) + " glyphs");
+        throw InputError::at(text, table.codesOffset,
+                             "the code table has " + std::to_string(table.codes.size())
+                                     + " entries, but there are "
+                                     + std::to_string(table.rows.size()) + " glyphs");
     std::optional<std::int64_t> first;
     if (const auto f = number(table.sizes, upper(table.sizes.arrayName) + "_FIRST"))
         first = f->first;
@@ -914,11 +918,12 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const FontRow &row = table.rows[i];
         if (row.bytes.size() != needed)
-            throw InputError(whereIn(text, row.offset) + "glyph " + std::to_string(i + 1) + " has "
-                             + std::to_string(row.bytes.size()) + " bytes, but a "
-                             + sizeText(*width, *height) + " glyph in layout "
-                             + std::string(bitmapLayoutName(*layout)) + " takes "
-                             + std::to_string(needed));
+            throw InputError::at(text, row.offset,
+                                 "glyph " + std::to_string(i + 1) + " has "
+                                         + std::to_string(row.bytes.size()) + " bytes, but a "
+                                         + sizeText(*width, *height) + " glyph in layout "
+                                         + std::string(bitmapLayoutName(*layout)) + " takes "
+                                         + std::to_string(needed));
         char32_t code = next;
         if (row.code)
             code = *row.code;
@@ -929,8 +934,7 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
         else if (const auto commented = codeInComment(text, row.end))
             code = *commented;
         if (!seen.insert(code).second)
-            throw InputError(whereIn(text, row.offset) + glyphLabel(code)
-                             + " comes twice in the table");
+            throw InputError::at(text, row.offset, glyphLabel(code) + " comes twice in the table");
         next = code + 1;
         glyphs.push_back({ code, unpackBitmap(row.bytes, *width, *height, *layout) });
     }
