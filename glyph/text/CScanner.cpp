@@ -215,7 +215,7 @@ CToken CScanner::scan()
     } else if (c == '#' && m_language == SourceLanguage::C && m_directives && atLineStart(pos)) {
         token.kind = CTokenKind::Directive;
         end = directiveEnd(pos);
-    } else if (isDigit(c) || (c == '.' && pos + 1 < m_end && isDigit(m_text[pos + 1]))) {
+    } else if (isDigit(c)) {
         token.kind = CTokenKind::Number;
         while (end < m_end && (isCIdentifierCharacter(m_text[end]) || m_text[end] == '.'))
             ++end;

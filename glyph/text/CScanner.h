@@ -19,7 +19,7 @@ namespace glyph {
 
 enum class CTokenKind : std::uint8_t {
     Identifier, // a name, keyword or macro ("PROGMEM", "uint8_t", "Simb_H_5x7")
-    Number, // a preprocessing number: a digit, then digits, letters, '_' and '.'
+    Number, // a digit, then digits, letters, '_' and '.': an integer constant or not
     String, // "..." with its quotes (a prefix such as u8 or, for Python, b included)
     Character, // '...' with its quotes
     Punctuation, // one character: { } [ ] ( ) , ; = and the rest
