@@ -398,6 +398,8 @@ private:
             fail("'" + std::string(name) + "' is a macro with arguments");
         const bool expanding
                 = std::find(m_expanding.begin(), m_expanding.end(), name) != m_expanding.end();
+        if (!found && scanner.peek().is('('))
+            fail("'" + std::string(name) + "(' calls a macro that the text does not define");
         if (!found || expanding) {
             // An unknown name is 0, and so is "true" in C, not in C++: a header for both
             // would not write it.

@@ -186,9 +186,11 @@ TEST(CPreprocessor, RefusesBlocksItCannotDecideAtTheirLine)
 {
     const std::pair<std::string_view, std::string> cases[] = {
         { "a\n#if F(1)\n#endif",
-          "line 2, column 1: the condition of this block cannot be evaluated: unexpected '(' after "
-          "a whole "
-          "expression" },
+          "line 2, column 1: the condition of this block cannot be evaluated: 'F(' calls a "
+          "macro that the text does not define" },
+        { "#if 1 (2)\n#endif",
+          "line 1, column 1: the condition of this block cannot be evaluated: unexpected '(' "
+          "after a whole expression" },
         { "#define F(x) x\n#if F(1)\n#endif",
           "line 2, column 1: the condition of this block cannot be evaluated: 'F' is a macro "
           "with arguments" },
