@@ -139,9 +139,10 @@ std::size_t CScanner::skipBlanks(std::size_t pos) const
     return pos;
 }
 
-// Past the closing quote of the literal whose opening quote is at `pos`. A literal ends on
+// Past the closing quote of the literal whose opening quote is at `pos` (its prefix at
+// `start`). A literal ends on
 // its line; one that does not is refused, unless the scanner is lenient.
-std::size_t CScanner::quotedEnd(std::size_t pos) const
+std::size_t CScanner::quotedEnd(std::size_t start, std::size_t pos) const
 {
     const char quote = m_text[pos];
     std::size_t i = pos + 1;
@@ -155,7 +156,7 @@ std::size_t CScanner::quotedEnd(std::size_t pos) const
     if (m_lenient)
         return std::min(i, m_end);
     const bool string = quote == '"' || m_language == SourceLanguage::Python;
-    throw InputError::at(m_text, pos,
+    throw InputError::at(m_text, start,
                          std::string(string ? "this string" : "this character literal")
                                  + " is never closed on its line");
 }
@@ -228,12 +229,12 @@ CToken CScanner::scan()
             token.kind = m_text[end] == '"' || m_language == SourceLanguage::Python
                     ? CTokenKind::String
                     : CTokenKind::Character;
-            end = quotedEnd(end);
+            end = quotedEnd(pos, end);
         }
     } else if (c == '"' || c == '\'') {
         token.kind = c == '"' || m_language == SourceLanguage::Python ? CTokenKind::String
                                                                       : CTokenKind::Character;
-        end = quotedEnd(pos);
+        end = quotedEnd(pos, pos);
     } else {
         token.kind = CTokenKind::Punctuation;
     }

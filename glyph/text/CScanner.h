@@ -94,7 +94,7 @@ private:
     CToken scan();
     void placeAt(CToken &token);
     std::size_t skipBlanks(std::size_t pos) const;
-    std::size_t quotedEnd(std::size_t pos) const;
+    std::size_t quotedEnd(std::size_t start, std::size_t pos) const;
     std::size_t directiveEnd(std::size_t pos) const;
     bool atLineStart(std::size_t pos) const;
 
