@@ -89,8 +89,15 @@ void CScanner::placeAt(CToken &token)
         return;
     }
     if (token.offset < m_placedOffset) {
-        m_placedOffset = 0;
-        m_placedLine = 1;
+        // Back after a seek: the lines in between are taken off, the column counted again
+        // from the start of the token's line, so a reader that looks ahead and returns
+        // does not count the text from its top again.
+        for (std::size_t i = token.offset; i < m_placedOffset; ++i)
+            if (m_text[i] == '\n')
+                --m_placedLine;
+        const std::size_t lineStart = m_text.rfind('\n', token.offset == 0 ? 0 : token.offset - 1);
+        m_placedOffset
+                = lineStart == std::string_view::npos || token.offset == 0 ? 0 : lineStart + 1;
         m_placedColumn = 1;
     }
     for (std::size_t i = m_placedOffset; i < token.offset; ++i) {

@@ -233,3 +233,26 @@ TEST(CPreprocessor, KeepsTheNumbersOfItsDefines)
     EXPECT_TRUE(pre.macro("F")->function);
     EXPECT_EQ(pre.macro("F")->number, std::nullopt);
 }
+
+TEST(CScanner, PlacesTokensRightAfterASeekBackOrFromAKnownPlace)
+{
+    const std::string_view text = "ab\ncd ef\ngh";
+    CScanner scanner(text);
+    while (scanner.next().kind != CTokenKind::End) { }
+    const std::pair<std::size_t, std::pair<std::size_t, std::size_t>> seeks[] = {
+        { 6, { 2, 4 } },
+        { 0, { 1, 1 } },
+        { 9, { 3, 1 } },
+        { 3, { 2, 1 } },
+    };
+    for (const auto &[offset, place] : seeks) {
+        SCOPED_TRACE(offset);
+        scanner.seek(offset);
+        const CToken token = scanner.next();
+        EXPECT_EQ(std::pair(token.line, token.column), place);
+    }
+    // A reader that starts at a row it found gives that row's place.
+    CScanner row(text, 6, std::string_view::npos, TextPosition { 2, 4 });
+    const CToken gh = (row.next(), row.next());
+    EXPECT_EQ(std::pair(gh.line, gh.column), std::pair(std::size_t(3), std::size_t(1)));
+}
