@@ -356,6 +356,8 @@ private:
         scanner.readDirectives(false);
         for (CToken token = scanner.next(); token.kind != CTokenKind::End; token = scanner.next()) {
             const std::string_view spelling = scanner.spelling(token);
+            if (m_terms.size() == MaxTerms)
+                fail("its macros expand to more than " + std::to_string(MaxTerms) + " terms");
             switch (token.kind) {
             case CTokenKind::Number: {
                 const std::optional<std::int64_t> value = integerValue(spelling);
@@ -436,6 +438,15 @@ private:
     // c ? a : b; `live` is false in a branch that is not taken, where a division by zero
     // is no fault.
     std::int64_t conditional(bool live)
+    {
+        if (++m_depth > MaxDepth)
+            fail("it nests deeper than " + std::to_string(MaxDepth) + " levels");
+        const std::int64_t value = conditionalTerm(live);
+        --m_depth;
+        return value;
+    }
+
+    std::int64_t conditionalTerm(bool live)
     {
         const std::int64_t test = binary(0, live);
         if (!take("?"))
@@ -527,6 +538,17 @@ private:
 
     std::int64_t unary(bool live)
     {
+        // Each '(', '?' and unary operator goes one call deeper; a hostile line of them
+        // must not run the stack out.
+        if (++m_depth > MaxDepth)
+            fail("it nests deeper than " + std::to_string(MaxDepth) + " levels");
+        const std::int64_t value = unaryTerm(live);
+        --m_depth;
+        return value;
+    }
+
+    std::int64_t unaryTerm(bool live)
+    {
         const Term term = peekTerm();
         if (term.kind == Term::Value) {
             ++m_next;
@@ -558,6 +580,9 @@ private:
     std::vector<Term> m_terms;
     std::size_t m_next = 0;
     std::vector<std::string_view> m_expanding;
+    int m_depth = 0;
+    static constexpr std::size_t MaxTerms = 100000;
+    static constexpr int MaxDepth = 200;
 };
 
 } // namespace

@@ -184,7 +184,7 @@ TEST(CPreprocessor, KeepsTheGroupsWhoseConditionHolds)
 
 TEST(CPreprocessor, RefusesBlocksItCannotDecideAtTheirLine)
 {
-    const std::pair<std::string_view, std::string> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         { "a\n#if F(1)\n#endif",
           "line 2, column 1: the condition of this block cannot be evaluated: 'F(' calls a "
           "macro that the text does not define" },
@@ -209,6 +209,24 @@ TEST(CPreprocessor, RefusesBlocksItCannotDecideAtTheirLine)
         { "#if\n#endif",
           "line 1, column 1: the condition of this block cannot be evaluated: it is "
           "empty" },
+        { "#if " + std::string(300, '(') + "1" + std::string(300, ')') + "\n#endif",
+          "line 1, column 1: the condition of this block cannot be evaluated: it nests deeper "
+          "than 200 levels" },
+        { "#if " +
+                  [] {
+                      std::string chain;
+                      for (int i = 0; i < 300; ++i)
+                          chain += "1 ? 1 : ";
+                      return chain;
+                  }()
+                  + "1\n#endif",
+          "line 1, column 1: the condition of this block cannot be evaluated: it nests deeper "
+          "than 200 levels" },
+        { "#define A B B B B\n#define B C C C C\n#define C D D D D\n#define D E E E E\n"
+          "#define E F F F F\n#define F G G G G\n#define G H H H H\n#define H I I I I\n"
+          "#define I 1 1 1 1\n#if A\n#endif",
+          "line 10, column 1: the condition of this block cannot be evaluated: its macros expand "
+          "to more than 100000 terms" },
         { "x\n#if 1\na", "line 2, column 1: this block is never closed with #endif" },
         { "#endif", "line 1, column 1: #endif without #if before it" },
         { "#if 1\n#else\n#else\n#endif", "line 3, column 1: a second #else in one block" },

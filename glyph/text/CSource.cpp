@@ -187,6 +187,11 @@ private:
     // A braced list at the '{', its nested lists included; returns its index.
     std::size_t list(CDeclaration &declaration)
     {
+        // A list of lists of lists is as deep as any table goes; a text of nothing but
+        // '{' must not run the stack out.
+        if (++m_depth > MaxDepth)
+            failAt(ahead(0).offset,
+                   "braces nest deeper than " + std::to_string(MaxDepth) + " levels here");
         const std::size_t index = declaration.lists.size();
         declaration.lists.emplace_back();
         declaration.lists[index].open = take().offset;
@@ -211,6 +216,7 @@ private:
         }
         declaration.lists[index].close = take().offset;
         m_lastEnd = declaration.lists[index].close + 1;
+        --m_depth;
         return index;
     }
 
@@ -268,6 +274,8 @@ private:
     CPreprocessor m_tokens;
     std::vector<CToken> m_ahead;
     std::size_t m_lastEnd = 0;
+    int m_depth = 0;
+    static constexpr int MaxDepth = 64;
     CSource m_result;
 };
 

@@ -199,6 +199,8 @@ TEST(GfxFont, RefusesHeadersThatDoNotHoldTogether)
           "nowhere in the text" },
         { with("0xD7, 0x5C}", "0xD7, 0x15C}"),
           "line 5, column 29: the bitmap holds '0x15C', which is no byte (0 to 0xFF)" },
+        { "x = " + std::string(100, '{'),
+          "line 1, column 69: braces nest deeper than 64 levels here" },
         { "const uint8_t xBitmaps[] = { 1 };",
           "no GFX font struct found: expected a declaration such as \"const GFXfont NAME "
           "PROGMEM = { (uint8_t *)NAMEBitmaps, (GFXglyph *)NAMEGlyphs, 0x20, 0x7E, 22 };\"" },
