@@ -212,7 +212,7 @@ CToken CScanner::scan()
         return token;
     }
     const char c = m_text[pos];
-    token.m_first = c;
+    token.lead = c;
     std::size_t end = pos + 1;
     if (m_keepComments
         && (m_language == SourceLanguage::C ? commentEnd(m_text.substr(0, m_end), pos) != pos
@@ -367,7 +367,7 @@ private:
                 break;
             }
             case CTokenKind::Identifier:
-                identifier(scanner, token, spelling, depth);
+                identifier(scanner, spelling, depth);
                 break;
             case CTokenKind::Punctuation: {
                 const std::string_view two = m_text.substr(token.offset, 2);
@@ -389,7 +389,7 @@ private:
         }
     }
 
-    void identifier(CScanner &scanner, const CToken &token, std::string_view name, int depth)
+    void identifier(CScanner &scanner, std::string_view name, int depth)
     {
         if (name == "defined") {
             CToken operand = scanner.next();
@@ -416,7 +416,6 @@ private:
             m_terms.push_back({ Term::Value, name == "true" ? 1 : 0, {} });
             return;
         }
-        (void)token;
         m_expanding.push_back(name);
         const std::size_t before = m_terms.size();
         read(found->valueOffset, found->valueOffset + found->value.size(), depth + 1);
@@ -671,7 +670,6 @@ void CPreprocessor::directive(const CToken &token)
         Group &group = m_groups.back();
         if (group.sawElse)
             fail("#elif after the #else of its block");
-        group.offset = token.offset;
         if (group.outerTaking && !group.taken) {
             const bool holds = condition(token.offset, rest, token.end());
             group.taking = holds;
@@ -686,7 +684,6 @@ void CPreprocessor::directive(const CToken &token)
         if (group.sawElse)
             fail("a second #else in one block");
         group.sawElse = true;
-        group.offset = token.offset;
         group.taking = group.outerTaking && !group.taken;
         group.taken = true;
     } else if (name == "endif") {
@@ -710,22 +707,22 @@ void CPreprocessor::directive(const CToken &token)
         CToken first = line.next();
         macro.valueOffset = first.kind == CTokenKind::End ? nameOf.end() : first.offset;
         std::size_t valueEnd = macro.valueOffset;
-        std::size_t open = 0;
+        // Enough of the value to tell "12", "(12)" or "((12))"; a longer one is no number.
         std::vector<CToken> tokens;
+        bool tooLong = false;
         for (CToken t = first; t.kind != CTokenKind::End; t = line.next()) {
             valueEnd = t.end();
             if (tokens.size() < 8)
                 tokens.push_back(t);
             else
-                open = 1; // too long to be one number
+                tooLong = true;
         }
         macro.value = text.substr(macro.valueOffset, valueEnd - macro.valueOffset);
-        // "12", "(12)" or "((12))": a number.
         std::size_t a = 0;
         std::size_t b = tokens.size();
         while (b >= a + 3 && tokens[a].is('(') && tokens[b - 1].is(')'))
             ++a, --b;
-        if (!macro.function && open == 0 && b == a + 1 && tokens[a].kind == CTokenKind::Number)
+        if (!macro.function && !tooLong && b == a + 1 && tokens[a].kind == CTokenKind::Number)
             macro.number = integerValue(line.spelling(tokens[a]));
         m_macros.push_back(macro);
     } else if (name == "undef") {

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,10 +38,10 @@ struct CToken
     std::size_t end() const { return offset + length; }
     bool is(char punctuation) const
     {
-        return kind == CTokenKind::Punctuation && length == 1 && m_first == punctuation;
+        return kind == CTokenKind::Punctuation && length == 1 && lead == punctuation;
     }
 
-    char m_first = 0; // the token's first character, for is()
+    char lead = 0; // the token's first character, so that is() needs no text
 };
 
 enum class SourceLanguage : std::uint8_t {
@@ -158,7 +157,7 @@ public:
 private:
     struct Group
     {
-        std::size_t offset; // the #if, for messages
+        std::size_t offset; // the #if, #ifdef or #ifndef that opens it, for messages
         bool taking; // the lines of the branch being read are kept
         bool taken; // some branch of the group was kept
         bool sawElse;

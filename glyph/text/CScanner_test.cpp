@@ -228,6 +228,7 @@ TEST(CPreprocessor, RefusesBlocksItCannotDecideAtTheirLine)
           "line 10, column 1: the condition of this block cannot be evaluated: its macros expand "
           "to more than 100000 terms" },
         { "x\n#if 1\na", "line 2, column 1: this block is never closed with #endif" },
+        { "#if 0\n#else\na", "line 1, column 1: this block is never closed with #endif" },
         { "#endif", "line 1, column 1: #endif without #if before it" },
         { "#if 1\n#else\n#else\n#endif", "line 3, column 1: a second #else in one block" },
         { "#if 1\n#else\n#elif 1\n#endif", "line 3, column 1: #elif after the #else of its block" },
