@@ -351,6 +351,16 @@ elseif(CASE STREQUAL "font_gfx_round_trip")
     expect("encode exit code" "${code}" "0")
     file(READ ${WORK}/DejaVuSans9pt7b.h written)
     expect("the header written back" "${again}" "${written}")
+elseif(CASE STREQUAL "font_gfx_block")
+    # A GFX header that keeps glyphs in a preprocessor block reads as the compiler reads
+    # it: the block's macro is 0, so only the glyphs outside it remain.
+    execute_process(COMMAND ${PROGRAM} font decode --format gfx ${DATA}/tiny_gfx_block.h
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stderr" "${err}" "")
+    string(CONCAT outside "line-height 6\n--- '}' U+007D left=0 top=2 advance=3\n##\n"
+                          "--- '~' U+007E left=0 top=3 advance=2\n#\n")
+    expect("stdout" "${out}" "${outside}")
 elseif(CASE STREQUAL "font_u8g2_round_trip")
     # A u8g2 font with Unicode glyphs (more than one entry of the lookup index) compiles
     # and reads back to a sheet that encodes to the same source; a preview of it is drawn.

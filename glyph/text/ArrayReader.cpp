@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ArrayReader.h"
 
+#include "CScanner.h"
 #include "InputError.h"
 #include "SourceText.h"
-
-#include <HexDigits.h>
 
 #include <algorithm>
 #include <array>
@@ -41,8 +40,10 @@ bool isDigit(char c)
 class ArrayParser
 {
 public:
-    ArrayParser(std::string_view text, std::size_t begin, std::size_t maximum, ParsedArray &result)
-        : m_text(text), m_begin(begin), m_maximum(maximum), m_result(result)
+    ArrayParser(std::string_view text, std::size_t begin, TextPosition place, std::size_t maximum,
+                ParsedArray &result)
+        : m_text(text), m_tokens(text, begin, std::string_view::npos, place), m_maximum(maximum),
+          m_result(result)
     {
         m_result.header.reset();
         m_result.elements.clear();
@@ -51,23 +52,20 @@ public:
 
     void parse()
     {
-        m_pos = m_begin == 0 ? byteOrderMarkLength(m_text) : m_begin;
-        skipSpace();
-        if (atEnd())
+        const CToken &t = m_tokens.peek();
+        if (t.kind == CTokenKind::End)
             throw InputError("the input is empty; expected an array of integer constants");
-        const char c = current();
-        if (isDigit(c)) {
+        if (t.kind == CTokenKind::Number) {
             readList(false);
-            if (!atEnd() && current() == ';') {
-                ++m_pos;
-                skipSpace();
-            }
-            if (!atEnd())
-                fail("unexpected " + found() + " after the last element");
+            if (m_tokens.peek().is(';'))
+                m_tokens.next();
+            if (m_tokens.peek().kind != CTokenKind::End)
+                fail(m_tokens.peek(),
+                     "unexpected " + found(m_tokens.peek()) + " after the last element");
         } else {
-            if (c != '{') {
-                if (!isCIdentifierStart(c))
-                    fail("expected an array of integer constants, found " + found());
+            if (!t.is('{')) {
+                if (t.kind != CTokenKind::Identifier)
+                    fail(t, "expected an array of integer constants, found " + found(t));
                 if (!readHeader())
                     skipDeclaration();
             }
@@ -76,31 +74,29 @@ public:
     }
 
 private:
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    char current() const { return m_text[m_pos]; }
-    bool lookingAt(std::string_view s) const { return m_text.substr(m_pos, s.size()) == s; }
-    std::string found() const { return describeCharacter(m_text, m_pos); }
+    std::string found(const CToken &t) const { return describeCharacter(m_text, t.offset); }
 
     [[noreturn]] void failAt(std::size_t offset, const std::string &what) const
     {
         throw InputError::at(m_text, offset, what);
     }
-    [[noreturn]] void fail(const std::string &what) const { failAt(m_pos, what); }
-
-    void skipSpace() { m_pos = skipBlanksAndComments(m_text, m_pos); }
-
-    // Reads a decimal size with an optional minus sign; false when there is none.
-    bool readSize(std::int64_t &value)
+    [[noreturn]] void fail(const CToken &t, const std::string &what) const
     {
-        const bool negative = !atEnd() && current() == '-';
+        failAt(t.offset, what);
+    }
+
+    // Reads a decimal size with an optional minus sign at `pos`; false when there is none.
+    bool readSize(std::size_t &pos, std::int64_t &value) const
+    {
+        const bool negative = pos < m_text.size() && m_text[pos] == '-';
         if (negative)
-            ++m_pos;
-        if (atEnd() || !isDigit(current()))
+            ++pos;
+        if (pos >= m_text.size() || !isDigit(m_text[pos]))
             return false;
         value = 0;
-        while (!atEnd() && isDigit(current())) {
-            value = std::min<std::int64_t>(value * 10 + (current() - '0'), 1000000);
-            ++m_pos;
+        while (pos < m_text.size() && isDigit(m_text[pos])) {
+            value = std::min<std::int64_t>(value * 10 + (m_text[pos] - '0'), 1000000);
+            ++pos;
         }
         if (negative)
             value = -value;
@@ -109,42 +105,44 @@ private:
 
     // Rasterim's header: a prefix, the width, "x", the height, then " - " and the brace.
     // Only the hyphen tells it from a declaration of that name ("Simb_H_5x7[] ="), so up
-    // to the hyphen a mismatch gives the text back to the declaration reader.
+    // to the hyphen a mismatch gives the text back to the declaration reader. The prefix
+    // and the size are read by character: "Simb_H_-5x7" is no C token.
     bool readHeader()
     {
-        const std::size_t start = m_pos;
-        if (!lookingAt("Simb_"))
+        const std::size_t start = m_tokens.peek().offset;
+        const std::string_view rest = m_text.substr(start);
+        if (!rest.starts_with("Simb_"))
             return false;
-        m_pos += 5;
-        const auto prefix = std::find_if(HeaderPrefixes.begin(), HeaderPrefixes.end(),
-                                         [&](const HeaderPrefix &p) { return lookingAt(p.text); });
+        std::size_t pos = start + 5;
+        const auto prefix = std::find_if(
+                HeaderPrefixes.begin(), HeaderPrefixes.end(),
+                [&](const HeaderPrefix &p) { return m_text.substr(pos).starts_with(p.text); });
         RasterimHeader header;
         bool matched = prefix != HeaderPrefixes.end();
         if (matched) {
-            m_pos += prefix->text.size();
+            pos += prefix->text.size();
             header.kind = prefix->kind;
-            header.prefix = m_text.substr(start, m_pos - start);
+            header.prefix = m_text.substr(start, pos - start);
             header.offset = start;
-            header.widthOffset = m_pos;
-            matched = readSize(header.width) && !atEnd() && current() == 'x';
+            header.widthOffset = pos;
+            matched = readSize(pos, header.width) && pos < m_text.size() && m_text[pos] == 'x';
         }
         if (matched) {
-            ++m_pos;
-            header.heightOffset = m_pos;
-            matched = readSize(header.height);
+            ++pos;
+            header.heightOffset = pos;
+            matched = readSize(pos, header.height);
         }
         if (matched) {
-            skipSpace();
-            matched = !atEnd() && current() == '-';
+            m_tokens.seek(pos);
+            matched = m_tokens.peek().is('-');
         }
         if (!matched) {
-            m_pos = start;
+            m_tokens.seek(start);
             return false;
         }
-        ++m_pos;
-        skipSpace();
-        if (atEnd() || current() != '{')
-            fail("expected '{' after the header, found " + found());
+        m_tokens.next();
+        if (!m_tokens.peek().is('{'))
+            fail(m_tokens.peek(), "expected '{' after the header, found " + found(m_tokens.peek()));
         m_result.header = header;
         return true;
     }
@@ -153,42 +151,40 @@ private:
     // a C++ brace initialiser, in a name or ']'.
     void skipDeclaration()
     {
-        const std::size_t start = m_pos;
-        std::size_t last = m_pos;
+        const std::size_t start = m_tokens.peek().offset;
+        CToken last = m_tokens.peek();
         for (;;) {
-            skipSpace();
-            if (atEnd())
-                fail("expected '{' after the declaration, found the end of the input");
-            const char c = current();
-            if (c == '{')
+            const CToken &t = m_tokens.peek();
+            if (t.kind == CTokenKind::End)
+                fail(t, "expected '{' after the declaration, found the end of the input");
+            if (t.is('{'))
                 break;
-            if (c == '}' || c == ';')
-                fail("unexpected " + found() + " before the array's '{'");
-            last = m_pos++;
+            if (t.is('}') || t.is(';'))
+                fail(t, "unexpected " + found(t) + " before the array's '{'");
+            last = m_tokens.next();
         }
-        const char c = m_text[last];
-        if (c != '=' && c != ']' && !isCIdentifierCharacter(c)) {
+        if (!last.is('=') && !last.is(']') && last.kind != CTokenKind::Identifier
+            && last.kind != CTokenKind::Number) {
             if (m_text.substr(start, 5) == "Simb_")
                 failAt(start,
                        "unknown header; Rasterim writes 'Simb_H_', 'Simb_V_', "
                        "'Simb_Сompress_H_8_' or 'Simb_Сompress_H_7_', then the width, 'x', "
                        "the height and '  - {'");
-            failAt(last,
-                   "expected '=' before the array's '{', found " + describeCharacter(m_text, last));
+            failAt(last.end() - 1,
+                   "expected '=' before the array's '{', found "
+                           + describeCharacter(m_text, last.end() - 1));
         }
     }
 
     void readBracedList()
     {
-        ++m_pos; // the '{'
+        m_tokens.next(); // the '{'
         readList(true);
-        skipSpace();
-        if (!atEnd() && current() == ';') {
-            ++m_pos;
-            skipSpace();
-        }
-        if (!atEnd())
-            fail("unexpected " + found() + " after the array's closing '}'");
+        if (m_tokens.peek().is(';'))
+            m_tokens.next();
+        if (m_tokens.peek().kind != CTokenKind::End)
+            fail(m_tokens.peek(),
+                 "unexpected " + found(m_tokens.peek()) + " after the array's closing '}'");
     }
 
     // Elements separated by commas, a trailing comma allowed. A braced list ends at its
@@ -196,77 +192,54 @@ private:
     void readList(bool braced)
     {
         const auto closes = [&] {
+            const CToken &t = m_tokens.peek();
             if (braced)
-                return !atEnd() && current() == '}';
-            return atEnd() || current() == ';';
+                return t.is('}');
+            return t.kind == CTokenKind::End || t.is(';');
         };
-        skipSpace();
         while (!closes()) {
             readElement(braced);
-            skipSpace();
-            if (!atEnd() && current() == ',') {
-                ++m_pos;
-                skipSpace();
+            const CToken &t = m_tokens.peek();
+            if (t.is(',')) {
+                m_tokens.next();
             } else if (!closes()) {
-                fail("expected ','" + std::string(braced ? " or '}'" : "") + " after element "
-                     + std::to_string(m_result.elements.size()) + ", found " + found());
+                fail(t,
+                     "expected ','" + std::string(braced ? " or '}'" : "") + " after element "
+                             + std::to_string(m_result.elements.size()) + ", found " + found(t));
             }
         }
-        m_result.end = m_pos;
+        m_result.end = m_tokens.peek().offset;
         if (braced)
-            ++m_pos;
+            m_tokens.next();
     }
 
     void readElement(bool braced)
     {
-        if (atEnd())
-            fail("the array is not closed: expected an element or '}', found the end of the input");
-        const char c = current();
-        if (c == '{')
-            fail("nested braces are not read; give the elements as one flat list");
-        if (c == ',')
-            fail("expected an element before ','");
-        if (!isDigit(c))
-            fail("expected an integer constant" + std::string(braced ? " or '}'" : "") + ", found "
-                 + found() + (c == '-' ? "; element values are never negative" : ""));
+        const CToken &t = m_tokens.peek();
+        if (t.kind == CTokenKind::End)
+            fail(t,
+                 "the array is not closed: expected an element or '}', found the end of the input");
+        if (t.is('{'))
+            fail(t, "nested braces are not read; give the elements as one flat list");
+        if (t.is(','))
+            fail(t, "expected an element before ','");
+        if (t.kind != CTokenKind::Number)
+            fail(t,
+                 "expected an integer constant" + std::string(braced ? " or '}'" : "") + ", found "
+                         + found(t) + (t.is('-') ? "; element values are never negative" : ""));
         if (m_result.elements.size() == m_maximum)
-            fail("more than " + std::to_string(m_maximum)
-                 + " elements; no picture takes that many");
-        const std::size_t start = m_pos;
-        while (!atEnd() && (isCIdentifierCharacter(current()) || current() == '.'))
-            ++m_pos;
+            fail(t,
+                 "more than " + std::to_string(m_maximum)
+                         + " elements; no picture takes that many");
+        const std::int64_t value = checkedIntegerValue(m_text, t.offset, t.length);
         m_result.elements.push_back(
-                { integerValue(start, m_text.substr(start, m_pos - start)), start, m_pos - start });
-    }
-
-    std::uint64_t integerValue(std::size_t offset, std::string_view literal) const
-    {
-        const IntegerConstant constant = readIntegerConstant(literal);
-        const std::string invalid = quoted(literal) + " is not a valid integer constant";
-        switch (constant.fault) {
-        case IntegerConstant::Fault::None:
-            break;
-        case IntegerConstant::Fault::BadDigit:
-            failAt(offset,
-                   invalid + ": '" + std::string(1, literal[constant.end]) + "' is not "
-                           + (constant.base == 8 ? "an octal" : "a binary") + " digit");
-        case IntegerConstant::Fault::NoDigits:
-            failAt(offset, invalid + ": no digits after " + quoted(literal.substr(0, 2)));
-        case IntegerConstant::Fault::BadSuffix:
-            failAt(offset,
-                   invalid
-                           + (literal.find('.') != std::string_view::npos
-                                      ? std::string(": elements are whole numbers")
-                                      : ": unknown suffix "
-                                              + quoted(literal.substr(constant.end))));
-        }
-        return std::min(constant.value, SaturatedValue);
+                { std::min(std::uint64_t(value), SaturatedValue), t.offset, t.length });
+        m_tokens.next();
     }
 
     std::string_view m_text;
-    std::size_t m_begin = 0;
+    CScanner m_tokens;
     std::size_t m_maximum = MaxArrayElements;
-    std::size_t m_pos = 0;
     ParsedArray &m_result;
 };
 
@@ -275,7 +248,7 @@ private:
 ParsedArray readArray(std::string_view text)
 {
     ParsedArray array;
-    ArrayParser(text, 0, MaxArrayElements, array).parse();
+    ArrayParser(text, 0, {}, MaxArrayElements, array).parse();
     return array;
 }
 
@@ -288,7 +261,14 @@ ParsedArray readArray(std::string_view text, std::size_t begin, std::size_t maxi
 
 void readArray(std::string_view text, std::size_t begin, std::size_t maximum, ParsedArray &into)
 {
-    ArrayParser(text, std::min(begin, text.size()), maximum, into).parse();
+    begin = std::min(begin, text.size());
+    ArrayParser(text, begin, positionOf(text, begin), maximum, into).parse();
+}
+
+void readArray(std::string_view text, std::size_t begin, TextPosition place, std::size_t maximum,
+               ParsedArray &into)
+{
+    ArrayParser(text, std::min(begin, text.size()), place, maximum, into).parse();
 }
 
 } // namespace glyph

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "SourceText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,5 +62,10 @@ ParsedArray readArray(std::string_view text, std::size_t begin,
 // The same into an array whose memory is used again: one array read after another (the
 // rows of a whole font) costs no allocation each.
 void readArray(std::string_view text, std::size_t begin, std::size_t maximum, ParsedArray &into);
+
+// The same when the caller knows the line and column of `begin` (a table reader that
+// found the row), so that the lines before it are not counted again for every row.
+void readArray(std::string_view text, std::size_t begin, TextPosition place, std::size_t maximum,
+               ParsedArray &into);
 
 } // namespace glyph

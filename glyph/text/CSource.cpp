@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CSource.h"
 
+#include "CScanner.h"
 #include "InputError.h"
 #include "SourceText.h"
 
@@ -11,251 +12,135 @@ namespace glyph {
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The value of an integer constant as C reads it (hex, octal, binary, decimal, suffixes),
-// or nothing when the literal is none.
-std::optional<std::int64_t> integerValue(std::string_view literal)
-{
-    if (literal.empty() || !isDigit(literal[0]))
-        return std::nullopt;
-    const IntegerConstant constant = readIntegerConstant(literal);
-    if (constant.fault != IntegerConstant::Fault::None)
-        return std::nullopt;
-    return std::int64_t(constant.value);
-}
-
 // Declarations name these after their brackets; they are never the name declared.
 constexpr std::array<std::string_view, 4> Attributes
         = { "PROGMEM", "U8X8_PROGMEM", "U8G2_PROGMEM", "PROGMEM_LATE" };
 
-class Scanner
+// Declarations and lists over the preprocessor's tokens: groups of #if that do not hold
+// are gone before a list is read.
+class Reader
 {
 public:
-    Scanner(std::string_view text, std::size_t maxItems) : m_text(text), m_maxItems(maxItems) { }
+    Reader(std::string_view text, std::size_t maxItems)
+        : m_text(text), m_maxItems(maxItems), m_tokens(text)
+    {
+    }
 
     CSource scan()
     {
-        m_pos = byteOrderMarkLength(m_text);
         for (;;) {
-            skipSpace();
-            if (atEnd())
+            const CToken &t = ahead(0);
+            if (t.kind == CTokenKind::End)
                 break;
-            const char c = current();
-            if (c == '{' || isDigit(c) || ((c == '-' || c == '+') && numberFollows()))
+            if (t.is('{') || numberAhead())
                 bareList();
-            else if (c == ';')
-                ++m_pos;
+            else if (t.is(';'))
+                take();
             else
                 declaration();
         }
+        for (const CMacro &macro : m_tokens.macros())
+            m_result.defines.push_back(
+                    { macro.name, macro.value, macro.number, macro.offset, macro.valueOffset });
         return std::move(m_result);
     }
 
 private:
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    char current() const { return m_text[m_pos]; }
-    bool lookingAt(std::string_view s) const { return m_text.substr(m_pos, s.size()) == s; }
-    std::string found() const { return describeCharacter(m_text, m_pos); }
+    // The token `k` places ahead; the preprocessor looks one ahead, a sign before a
+    // number needs two.
+    const CToken &ahead(std::size_t k)
+    {
+        while (m_ahead.size() <= k)
+            m_ahead.push_back(m_tokens.next());
+        return m_ahead[k];
+    }
+    CToken take()
+    {
+        const CToken t = ahead(0);
+        m_ahead.erase(m_ahead.begin());
+        return t;
+    }
+    bool numberAhead()
+    {
+        const CToken &t = ahead(0);
+        if (t.kind == CTokenKind::Number)
+            return true;
+        return (t.is('-') || t.is('+')) && ahead(1).kind == CTokenKind::Number;
+    }
+    std::string found(const CToken &t) const { return describeCharacter(m_text, t.offset); }
 
     [[noreturn]] void failAt(std::size_t offset, const std::string &what) const
     {
-        throw InputError(whereIn(m_text, offset) + what);
-    }
-    [[noreturn]] void fail(const std::string &what) const { failAt(m_pos, what); }
-
-    bool atLineStart(std::size_t offset) const
-    {
-        while (offset > 0 && isBlank(m_text[offset - 1]))
-            --offset;
-        return offset == 0 || m_text[offset - 1] == '\n';
-    }
-
-    bool numberFollows() const
-    {
-        std::size_t i = m_pos + 1;
-        while (i < m_text.size() && isBlank(m_text[i]))
-            ++i;
-        return i < m_text.size() && isDigit(m_text[i]);
-    }
-
-    // Blanks, line ends, both kinds of comment and preprocessor lines (#define kept).
-    void skipSpace()
-    {
-        while (!atEnd()) {
-            const char c = current();
-            if (isBlank(c) || c == '\n') {
-                ++m_pos;
-            } else if (const std::size_t end = commentEnd(m_text, m_pos); end != m_pos) {
-                m_pos = end;
-            } else if (c == '#' && atLineStart(m_pos)) {
-                directive();
-            } else {
-                break;
-            }
-        }
-    }
-
-    // One preprocessor line, continued lines included.
-    void directive()
-    {
-        std::size_t end = m_pos;
-        for (;;) {
-            end = m_text.find('\n', end);
-            if (end == std::string_view::npos) {
-                end = m_text.size();
-                break;
-            }
-            std::size_t back = end;
-            if (back > m_pos && m_text[back - 1] == '\r')
-                --back;
-            if (back > m_pos && m_text[back - 1] == '\\') {
-                ++end;
-                continue;
-            }
-            break;
-        }
-        std::string_view line = m_text.substr(m_pos, end - m_pos);
-        std::size_t i = 1;
-        const auto blanks = [&] {
-            while (i < line.size() && isBlank(line[i]))
-                ++i;
-        };
-        blanks();
-        if (line.substr(i, 6) == "define" && i + 6 < line.size() && isBlank(line[i + 6])) {
-            i += 6;
-            blanks();
-            const std::size_t nameStart = i;
-            while (i < line.size() && isCIdentifierCharacter(line[i]))
-                ++i;
-            CDefine define;
-            define.name = line.substr(nameStart, i - nameStart);
-            define.offset = m_pos + nameStart;
-            blanks();
-            std::string_view value = line.substr(i);
-            // A comment after the value is no part of it.
-            for (const std::string_view comment : { "//", "/*" })
-                if (const std::size_t at = value.find(comment); at != std::string_view::npos)
-                    value = value.substr(0, at);
-            while (!value.empty() && isBlank(value.back()))
-                value.remove_suffix(1);
-            define.value = value;
-            define.valueOffset = m_pos + i;
-            std::string_view bare = value;
-            while (bare.size() >= 2 && bare.front() == '(' && bare.back() == ')')
-                bare = bare.substr(1, bare.size() - 2);
-            define.number = integerValue(bare);
-            if (!define.name.empty())
-                m_result.defines.push_back(define);
-        }
-        m_pos = end;
-    }
-
-    // A string or character literal, from its opening quote past its closing one.
-    void skipQuoted()
-    {
-        const char quote = current();
-        const std::size_t start = m_pos++;
-        while (!atEnd() && current() != quote && current() != '\n') {
-            if (current() == '\\')
-                ++m_pos;
-            ++m_pos;
-        }
-        if (atEnd() || current() != quote)
-            failAt(start,
-                   std::string(quote == '"' ? "this string" : "this character literal")
-                           + " is never closed");
-        ++m_pos;
+        throw InputError::at(m_text, offset, what);
     }
 
     // Up to '=' or ';' at the top level: the declared name on the way.
     void declaration()
     {
         CDeclaration declaration;
-        declaration.offset = m_pos;
+        declaration.offset = ahead(0).offset;
         std::string_view lastName;
         std::size_t lastNameOffset = 0;
+        bool afterName = false; // the token before is lastName
         bool named = false;
         int depth = 0;
         for (;;) {
-            skipSpace();
-            if (atEnd()) {
+            const CToken t = ahead(0);
+            if (t.kind == CTokenKind::End) {
                 if (depth > 0)
                     failAt(declaration.offset, "this declaration is never closed");
                 return; // a declaration cut short at the end: nothing to read in it
             }
-            const char c = current();
-            if (depth == 0 && c == ';') {
-                ++m_pos;
+            take();
+            if (depth == 0 && t.is(';'))
                 return; // no initialiser
-            }
-            if (depth == 0 && c == '=') {
-                ++m_pos;
+            if (depth == 0 && t.is('='))
                 break;
-            }
-            if (c == '"' || c == '\'') {
-                skipQuoted();
-                continue;
-            }
-            if (isCIdentifierStart(c)) {
-                const std::size_t start = m_pos;
-                while (!atEnd() && isCIdentifierCharacter(current()))
-                    ++m_pos;
-                if (depth == 0) {
-                    const std::string_view name = m_text.substr(start, m_pos - start);
-                    if (std::find(Attributes.begin(), Attributes.end(), name) == Attributes.end()) {
-                        lastName = name;
-                        lastNameOffset = start;
-                    }
+            const bool wasAfterName = afterName;
+            afterName = false;
+            if (t.kind == CTokenKind::Identifier) {
+                const std::string_view name = m_text.substr(t.offset, t.length);
+                if (depth == 0
+                    && std::find(Attributes.begin(), Attributes.end(), name) == Attributes.end()) {
+                    lastName = name;
+                    lastNameOffset = t.offset;
+                    afterName = true;
                 }
-                continue;
-            }
-            if (c == '(' || c == '[' || c == '{') {
+            } else if (t.is('(') || t.is('[') || t.is('{')) {
                 // A name right before '(' is a macro or function, not the one declared.
-                if (c == '(' && depth == 0 && lastNameOffset + lastName.size() == m_pos)
+                if (t.is('(') && depth == 0 && wasAfterName)
                     lastName = {};
-                if (c == '[' && depth == 0 && !named && !lastName.empty()) {
+                if (t.is('[') && depth == 0 && !named && !lastName.empty()) {
                     declaration.name = lastName;
                     declaration.nameOffset = lastNameOffset;
                     named = true;
                 }
                 ++depth;
-            } else if (c == ')' || c == ']' || c == '}') {
+            } else if (t.is(')') || t.is(']') || t.is('}')) {
                 if (depth == 0)
-                    fail("unexpected " + found() + " here");
+                    failAt(t.offset, "unexpected " + found(t) + " here");
                 --depth;
                 // A body of a function or a struct ends the declaration at its brace
                 // when no ';' follows (a function) or is read on the next round.
             }
-            ++m_pos;
         }
         if (!named) {
             declaration.name = lastName;
             declaration.nameOffset = lastNameOffset;
         }
-        skipSpace();
-        if (!atEnd() && current() == '{') {
-            list(declaration);
-        } else {
-            declaration.braced = false;
-            unbracedList(declaration);
-        }
-        m_result.declarations.push_back(std::move(declaration));
+        initialiser(declaration);
     }
 
     void bareList()
     {
         CDeclaration declaration;
-        declaration.offset = m_pos;
-        if (current() == '{') {
+        declaration.offset = ahead(0).offset;
+        initialiser(declaration);
+    }
+
+    void initialiser(CDeclaration &declaration)
+    {
+        if (ahead(0).is('{')) {
             list(declaration);
         } else {
             declaration.braced = false;
@@ -264,99 +149,103 @@ private:
         m_result.declarations.push_back(std::move(declaration));
     }
 
-    void count()
+    void count(std::size_t offset)
     {
         if (++m_items > m_maxItems)
-            fail("more than " + std::to_string(m_maxItems)
-                 + " values in all; no picture or font this program reads takes that many");
+            failAt(offset,
+                   "more than " + std::to_string(m_maxItems)
+                           + " values in all; no picture or font this program reads takes that "
+                             "many");
     }
 
     // Items separated by commas up to ';' or the end of the text, outside braces.
     void unbracedList(CDeclaration &declaration)
     {
         declaration.lists.emplace_back();
-        declaration.lists[0].open = m_pos;
+        declaration.lists[0].open = ahead(0).offset;
         for (;;) {
-            skipSpace();
-            if (atEnd() || current() == ';')
+            if (ahead(0).kind == CTokenKind::End || ahead(0).is(';'))
                 break;
             CItem it = item(declaration, false);
             declaration.lists[0].items.push_back(it);
-            skipSpace();
-            if (!atEnd() && current() == ',') {
-                ++m_pos;
+            const CToken &t = ahead(0);
+            if (t.is(',')) {
+                take();
                 continue;
             }
-            if (!atEnd() && current() != ';')
-                fail("expected ',' after value " + std::to_string(declaration.lists[0].items.size())
-                     + ", found " + found());
+            if (t.kind != CTokenKind::End && !t.is(';'))
+                failAt(t.offset,
+                       "expected ',' after value "
+                               + std::to_string(declaration.lists[0].items.size()) + ", found "
+                               + found(t));
         }
-        declaration.lists[0].close = m_pos;
-        if (!atEnd())
-            ++m_pos;
+        declaration.lists[0].close = ahead(0).offset;
+        if (ahead(0).is(';'))
+            take();
     }
 
     // A braced list at the '{', its nested lists included; returns its index.
     std::size_t list(CDeclaration &declaration)
     {
+        // A list of lists of lists is as deep as any table goes; a text of nothing but
+        // '{' must not run the stack out.
+        if (++m_depth > MaxDepth)
+            failAt(ahead(0).offset,
+                   "braces nest deeper than " + std::to_string(MaxDepth) + " levels here");
         const std::size_t index = declaration.lists.size();
         declaration.lists.emplace_back();
-        declaration.lists[index].open = m_pos++;
+        declaration.lists[index].open = take().offset;
         for (;;) {
-            skipSpace();
-            if (atEnd())
+            if (ahead(0).kind == CTokenKind::End)
                 failAt(declaration.lists[index].open,
                        "this '{' is never closed: the text ends inside its list");
-            if (current() == '}')
+            if (ahead(0).is('}'))
                 break;
             CItem it = item(declaration, true);
             declaration.lists[index].items.push_back(it);
-            skipSpace();
-            if (!atEnd() && current() == ',') {
-                ++m_pos;
+            const CToken &t = ahead(0);
+            if (t.is(',')) {
+                take();
                 continue;
             }
-            if (!atEnd() && current() != '}')
-                fail("expected ',' or '}' after value "
-                     + std::to_string(declaration.lists[index].items.size()) + ", found "
-                     + found());
+            if (t.kind != CTokenKind::End && !t.is('}'))
+                failAt(t.offset,
+                       "expected ',' or '}' after value "
+                               + std::to_string(declaration.lists[index].items.size()) + ", found "
+                               + found(t));
         }
-        declaration.lists[index].close = m_pos++;
+        declaration.lists[index].close = take().offset;
+        m_lastEnd = declaration.lists[index].close + 1;
+        --m_depth;
         return index;
     }
 
     CItem item(CDeclaration &declaration, bool braced)
     {
-        count();
         CItem it;
-        it.offset = m_pos;
-        const char c = current();
-        if (c == '{') {
+        it.offset = ahead(0).offset;
+        count(it.offset);
+        if (ahead(0).is('{')) {
             it.kind = CItemKind::List;
             it.list = list(declaration);
-            it.length = m_pos - it.offset;
+            it.length = m_lastEnd - it.offset;
             return it;
         }
-        if (c == ',')
-            fail("expected a value before ','");
-        if (isDigit(c) || ((c == '-' || c == '+') && numberFollows())) {
-            const bool negative = c == '-';
-            if (!isDigit(c)) {
-                ++m_pos;
-                while (isBlank(current()))
-                    ++m_pos;
-            }
-            const std::size_t start = m_pos;
-            while (!atEnd() && (isCIdentifierCharacter(current()) || current() == '.'))
-                ++m_pos;
-            const std::string_view literal = m_text.substr(start, m_pos - start);
-            const std::optional<std::int64_t> value = integerValue(literal);
-            if (!value)
-                failAt(start, quoted(literal) + " is not a valid integer constant");
-            const std::size_t end = m_pos;
-            skipSpace();
-            if (atEnd() || current() == ',' || current() == '}' || (!braced && current() == ';')) {
-                it.value = negative ? -*value : *value;
+        if (ahead(0).is(','))
+            failAt(it.offset, "expected a value before ','");
+        const auto ends = [&](const CToken &t) {
+            return t.kind == CTokenKind::End || t.is(',') || t.is('}') || (!braced && t.is(';'));
+        };
+        std::size_t end = it.offset;
+        if (numberAhead()) {
+            const bool negative = ahead(0).is('-');
+            if (ahead(0).kind != CTokenKind::Number)
+                take();
+            const CToken number = take();
+            const std::int64_t value = checkedIntegerValue(m_text, number.offset, number.length);
+            end = number.end();
+            if (ends(ahead(0))) {
+                it.value = negative ? -value : value;
                 it.length = end - it.offset;
                 return it;
             }
@@ -364,27 +253,17 @@ private:
         // Anything else runs to the next ',' or '}' outside parentheses.
         it.kind = CItemKind::Other;
         int depth = 0;
-        while (!atEnd()) {
-            const char d = current();
-            if (depth == 0 && (d == ',' || d == '}' || (!braced && d == ';')))
+        for (;;) {
+            const CToken &t = ahead(0);
+            if (t.kind == CTokenKind::End || (depth == 0 && ends(t)))
                 break;
-            if (d == '"' || d == '\'') {
-                skipQuoted();
-                continue;
-            }
-            if (lookingAt("//") || lookingAt("/*")) {
-                skipSpace();
-                continue;
-            }
-            if (d == '(' || d == '[' || d == '{')
+            if (t.is('(') || t.is('[') || t.is('{'))
                 ++depth;
-            else if (d == ')' || d == ']' || d == '}')
+            else if (t.is(')') || t.is(']') || t.is('}'))
                 --depth;
-            ++m_pos;
+            end = t.end();
+            take();
         }
-        std::size_t end = m_pos;
-        while (end > it.offset && (isBlank(m_text[end - 1]) || m_text[end - 1] == '\n'))
-            --end;
         it.length = end - it.offset;
         return it;
     }
@@ -392,7 +271,11 @@ private:
     std::string_view m_text;
     std::size_t m_maxItems;
     std::size_t m_items = 0;
-    std::size_t m_pos = 0;
+    CPreprocessor m_tokens;
+    std::vector<CToken> m_ahead;
+    std::size_t m_lastEnd = 0;
+    int m_depth = 0;
+    static constexpr int MaxDepth = 64;
     CSource m_result;
 };
 
@@ -408,12 +291,7 @@ const CDefine *CSource::define(std::string_view name) const
 
 CSource scanCSource(std::string_view text, std::size_t maxItems)
 {
-    return Scanner(text, maxItems).scan();
-}
-
-std::string whereIn(std::string_view text, std::size_t offset)
-{
-    return describePosition(text, offset) + ": ";
+    return Reader(text, maxItems).scan();
 }
 
 } // namespace glyph

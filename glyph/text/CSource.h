@@ -11,9 +11,11 @@
 namespace glyph {
 
 // What the readers of bitmap and font headers need of a C or C++ file: its #define lines
-// and its initialised declarations, each initialiser as a tree of braced lists. Comments,
-// strings and other preprocessor lines are passed over, and so are declarations without
-// an initialiser (typedefs, prototypes).
+// and its initialised declarations, each initialiser as a tree of braced lists, read over
+// the tokens of CScanner.h. The text is read as the compiler reads it: the groups of #if,
+// #ifdef and the rest whose condition does not hold are left out, with the macros the text
+// defines. Comments, strings and other preprocessor lines are passed over, and so are
+// declarations without an initialiser (typedefs, prototypes).
 
 enum class CItemKind : std::uint8_t {
     Number, // an integer constant, with an optional sign
@@ -72,8 +74,5 @@ struct CSource
 // outside any declaration ("0x3C, 0x42, ...", braced or not) becomes a declaration
 // without a name. Throws InputError naming the line and column of a fault.
 CSource scanCSource(std::string_view text, std::size_t maxItems);
-
-// "line 3, column 7: " for a message about the text at offset.
-std::string whereIn(std::string_view text, std::size_t offset);
 
 } // namespace glyph

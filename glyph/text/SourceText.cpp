@@ -151,19 +151,4 @@ std::size_t commentEnd(std::string_view text, std::size_t offset)
     return offset;
 }
 
-std::size_t skipBlanksAndComments(std::string_view text, std::size_t offset)
-{
-    while (offset < text.size()) {
-        if (isCBlank(text[offset])) {
-            ++offset;
-            continue;
-        }
-        const std::size_t end = commentEnd(text, offset);
-        if (end == offset)
-            break;
-        offset = end;
-    }
-    return offset;
-}
-
 } // namespace glyph

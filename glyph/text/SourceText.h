@@ -83,7 +83,4 @@ IntegerConstant readIntegerConstant(std::string_view literal);
 // starts there. Throws InputError at the comment for a "/*" that is never closed.
 std::size_t commentEnd(std::string_view text, std::size_t offset);
 
-// Past the blanks and C comments from `offset` on. Throws as commentEnd.
-std::size_t skipBlanksAndComments(std::string_view text, std::size_t offset);
-
 } // namespace glyph

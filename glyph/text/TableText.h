@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ArrayReader.h"
+#include "SourceText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +24,14 @@ struct BracedList
 {
     std::size_t open = 0;
     std::size_t close = 0;
+    TextPosition place; // of the '{'
 };
 
 // A list at the top level of the text, with the declaration before it.
 struct Table
 {
     std::size_t declaration = 0; // where the text that leads to it begins
+    TextPosition declarationPlace;
     std::string_view name; // the name declared before its first '[', if any
     BracedList list;
     std::vector<BracedList> rows; // its inner lists, for a table of rows
@@ -41,8 +44,9 @@ struct Macro
     std::size_t offset = 0;
 };
 
-// Finds the lists, the declarations before them and the #define lines of a number; comments,
-// strings and other preprocessor lines are passed over. A table's rows are braced lists
+// Finds the lists, the declarations before them and the #define lines of a number, over
+// the C scanner's tokens: comments and strings are passed over, and so are the groups of
+// #if whose condition does not hold. A table's rows are braced lists
 // joined by commas: anything else among them is refused. Throws InputError naming the line
 // and column of a fault.
 class TableScanner

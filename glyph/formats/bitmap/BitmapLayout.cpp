@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BitmapLayout.h"
 
+#include "CScanner.h"
 #include "CSource.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
@@ -45,6 +46,15 @@ const LayoutName &entry(BitmapLayout layout)
 std::string sizeText(int width, int height)
 {
     return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The layout a text names against the one the caller gives.
+InputError layoutDisagrees(BitmapLayout named, BitmapLayout given)
+{
+    return InputError::about(Setting::Layout,
+                             "the text says layout " + std::string(bitmapLayoutName(named))
+                                     + ", but ",
+                             " is " + std::string(bitmapLayoutName(given)), Fault::Input);
 }
 
 std::string upper(std::string_view name)
@@ -182,10 +192,11 @@ BitmapText readC(std::string_view text)
         for (const CDeclaration &d : source.declarations)
             for (const CItem &item : d.lists.front().items)
                 if (item.kind != CItemKind::Number)
-                    throw InputError(whereIn(text, item.offset)
-                                     + quoted(text.substr(item.offset, item.length))
-                                     + " is no byte value; the bitmap is one flat list of "
-                                       "integer constants");
+                    throw InputError::at(
+                            text, item.offset,
+                            quoted(text.substr(item.offset, item.length))
+                                    + " is no byte value; the bitmap is one flat list of "
+                                      "integer constants");
         throw InputError("the text holds no list of bytes");
     }
     BitmapText t;
@@ -202,137 +213,150 @@ BitmapText readC(std::string_view text)
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         const CItem &item = list.items[i];
         if (item.value < 0 || item.value > 0xFF)
-            throw InputError(whereIn(text, item.offset) + "value " + std::to_string(i + 1) + ", "
-                             + quoted(text.substr(item.offset, item.length))
-                             + ", is no byte: bytes are 0 to 0xFF");
+            throw InputError::at(text, item.offset,
+                                 "value " + std::to_string(i + 1) + ", "
+                                         + quoted(text.substr(item.offset, item.length))
+                                         + ", is no byte: bytes are 0 to 0xFF");
         t.bytes.push_back(std::uint8_t(item.value));
         t.offsets.push_back(item.offset);
     }
     return t;
 }
 
+// ---- Python ----
+
+// The characters of a Python string or bytes literal token, its escapes decoded, each with
+// where it is written. A bytes literal holds ASCII and byte escapes only.
+void decodePythonLiteral(std::string_view text, const CToken &token,
+                         std::vector<std::pair<char32_t, std::size_t>> &out)
+{
+    std::size_t pos = token.offset;
+    bool bytes = false;
+    bool raw = false;
+    for (; text[pos] != '\'' && text[pos] != '"'; ++pos) {
+        bytes = bytes || text[pos] == 'b' || text[pos] == 'B';
+        raw = raw || text[pos] == 'r' || text[pos] == 'R';
+    }
+    const std::size_t end = token.end() - 1; // the closing quote
+    ++pos;
+    const auto fail = [&](std::size_t at, const std::string &what) {
+        throw InputError::at(text, at, what);
+    };
+    const auto hex = [&](std::size_t i) {
+        const char h = i < end ? text[i] : '\0';
+        return h >= '0' && h <= '9'    ? h - '0'
+                : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                       : -1;
+    };
+    while (pos < end) {
+        const std::size_t at = pos;
+        if (text[pos] != '\\' || raw) {
+            char32_t value = 0;
+            const std::size_t length = decodeUtf8(text.substr(0, end), pos, value);
+            if (bytes && (length != 1 || value >= 0x80))
+                fail(at, "a bytes literal holds ASCII only, found " + describeCharacter(text, at));
+            pos += std::max<std::size_t>(length, 1);
+            out.emplace_back(value, at);
+            continue;
+        }
+        const char e = pos + 1 < end ? text[pos + 1] : '\0';
+        pos += 2;
+        static constexpr std::string_view Simple = "\\'\"abfnrtv";
+        static constexpr std::string_view Values = "\\'\"\a\b\f\n\r\t\v";
+        const std::size_t digits = e == 'x' ? 2 : bytes ? 0 : e == 'u' ? 4 : e == 'U' ? 8 : 0;
+        char32_t value = 0;
+        if (const std::size_t k = Simple.find(e); k != std::string_view::npos && e) {
+            value = static_cast<unsigned char>(Values[k]);
+        } else if (digits > 0) {
+            for (std::size_t i = 0; i < digits; ++i) {
+                if (hex(pos + i) < 0)
+                    fail(at,
+                         "\\" + std::string(1, e) + " needs "
+                                 + std::string(digits == 2           ? "two"
+                                                       : digits == 4 ? "four"
+                                                                     : "eight")
+                                 + " hex digits");
+                value = value * 16 + char32_t(hex(pos + i));
+            }
+            pos += digits;
+        } else if (e >= '0' && e <= '7') {
+            value = char32_t(e - '0');
+            for (int n = 0; n < 2 && pos < end && text[pos] >= '0' && text[pos] <= '7'; ++n)
+                value = value * 8 + char32_t(text[pos++] - '0');
+            if (bytes && value > 0xFF)
+                fail(at, "this octal escape is beyond a byte");
+        } else {
+            fail(at,
+                 std::string("unknown escape in a ") + (bytes ? "bytes" : "string")
+                         + " literal: " + describeCharacter(text, at + 1));
+        }
+        out.emplace_back(value, at);
+    }
+}
+
+bool isBytesLiteral(std::string_view text, const CToken &token)
+{
+    if (token.kind != CTokenKind::String)
+        return false;
+    const std::string_view prefix = text.substr(token.offset, 2);
+    const std::size_t b = prefix.find_first_of("bB");
+    return b != std::string_view::npos && b < prefix.find_first_of("'\"");
+}
+
+// Whether the token is the first on its line: where a statement of a module starts.
+bool startsLine(std::string_view text, const CToken &token)
+{
+    std::size_t i = token.offset;
+    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t'))
+        --i;
+    return i == 0 || text[i - 1] == '\n' || i == byteOrderMarkLength(text);
+}
+
+// "NAME = 12" at the start of a line; the scanner stands after the name. A name given
+// anything else (the bytes of our module) is the array's name.
+void readAssignment(CScanner &scanner, const CToken &name, BitmapText &t)
+{
+    if (!scanner.peek().is('='))
+        return;
+    scanner.next();
+    const std::string_view spelling = scanner.spelling(name);
+    const CToken value = scanner.peek();
+    if (value.kind == CTokenKind::Number) {
+        if (const std::optional<std::int64_t> number = integerValue(scanner.spelling(value))) {
+            scanner.next();
+            t.numbers.emplace_back(spelling, *number);
+            t.numberOffsets.emplace_back(spelling, value.offset);
+            return;
+        }
+    }
+    if (t.arrayName.empty())
+        t.arrayName = spelling;
+}
+
 // Our Python module: NAME = N lines and bytes literals, joined in order.
-BitmapText readPython(std::string_view text, std::size_t begin = 0,
-                      std::size_t end = std::string_view::npos)
+BitmapText readPython(std::string_view text)
 {
     BitmapText t;
-    std::size_t pos = std::max(begin, byteOrderMarkLength(text));
-    const std::string_view whole = text;
-    text = text.substr(0, std::min(end, text.size()));
-    const auto fail = [&](std::size_t at, const std::string &what) {
-        throw InputError(whereIn(whole, at) + what);
-    };
-    const auto isName = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'
-                || (c >= '0' && c <= '9');
-    };
-    bool lineStart = true;
-    while (pos < text.size()) {
-        const char c = text[pos];
-        if (c == '#') {
-            const std::size_t end = text.find('\n', pos);
-            pos = end == std::string_view::npos ? text.size() : end;
-            continue;
-        }
-        if (c == '\n') {
-            lineStart = true;
-            ++pos;
-            continue;
-        }
-        if ((c == 'b' || c == 'B') && pos + 1 < text.size()
-            && (text[pos + 1] == '\'' || text[pos + 1] == '"')) {
-            const char quote = text[pos + 1];
-            pos += 2;
-            for (;;) {
-                if (pos >= text.size() || text[pos] == '\n')
-                    fail(pos, "this bytes literal is never closed");
-                const char d = text[pos];
-                if (d == quote) {
-                    ++pos;
-                    break;
-                }
-                const std::size_t at = pos;
-                unsigned value = static_cast<unsigned char>(d);
-                if (d == '\\') {
-                    const char e = pos + 1 < text.size() ? text[pos + 1] : '\0';
-                    pos += 2;
-                    static constexpr std::string_view Simple = "\\'\"abfnrtv";
-                    static constexpr std::string_view Values = "\\'\"\a\b\f\n\r\t\v";
-                    if (const std::size_t k = Simple.find(e); k != std::string_view::npos && e) {
-                        value = static_cast<unsigned char>(Values[k]);
-                    } else if (e == 'x') {
-                        const auto hex = [&](std::size_t i) {
-                            const char h = i < text.size() ? text[i] : '\0';
-                            return h >= '0' && h <= '9'    ? h - '0'
-                                    : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                                    : h >= 'A' && h <= 'F' ? h - 'A' + 10
-                                                           : -1;
-                        };
-                        if (hex(pos) < 0 || hex(pos + 1) < 0)
-                            fail(at, "\\x needs two hex digits");
-                        value = unsigned(hex(pos) * 16 + hex(pos + 1));
-                        pos += 2;
-                    } else if (e >= '0' && e <= '7') {
-                        value = unsigned(e - '0');
-                        for (int n = 0;
-                             n < 2 && pos < text.size() && text[pos] >= '0' && text[pos] <= '7';
-                             ++n)
-                            value = value * 8 + unsigned(text[pos++] - '0');
-                        if (value > 0xFF)
-                            fail(at, "this octal escape is beyond a byte");
-                    } else {
-                        fail(at,
-                             "unknown escape in a bytes literal: "
-                                     + describeCharacter(text, at + 1));
-                    }
-                } else {
-                    if (value >= 0x80)
-                        fail(at,
-                             "a bytes literal holds ASCII only, found "
-                                     + describeCharacter(text, at));
-                    ++pos;
-                }
+    CScanner scanner(text, 0, std::string_view::npos, SourceLanguage::Python);
+    std::vector<std::pair<char32_t, std::size_t>> values;
+    for (CToken token = scanner.next(); token.kind != CTokenKind::End; token = scanner.next()) {
+        if (token.kind == CTokenKind::Identifier && startsLine(text, token)) {
+            readAssignment(scanner, token, t);
+        } else if (isBytesLiteral(text, token)) {
+            values.clear();
+            decodePythonLiteral(text, token, values);
+            for (const auto &[value, at] : values) {
                 if (t.bytes.size() == MaxBitmapBytes)
-                    fail(at,
-                         "more bytes than a picture of " + std::to_string(Picture::MaxSide) + "x"
-                                 + std::to_string(Picture::MaxSide) + " takes");
+                    throw InputError::at(text, at,
+                                         "more bytes than a picture of "
+                                                 + std::to_string(Picture::MaxSide) + "x"
+                                                 + std::to_string(Picture::MaxSide) + " takes");
                 t.bytes.push_back(std::uint8_t(value));
                 t.offsets.push_back(at);
             }
-            t.end = pos;
-            lineStart = false;
-            continue;
+            t.end = token.end() - 1; // the closing quote
         }
-        if (lineStart && isName(c) && !(c >= '0' && c <= '9')) {
-            // NAME = N, or the name of the bytes.
-            const std::size_t start = pos;
-            while (pos < text.size() && isName(text[pos]))
-                ++pos;
-            const std::string_view name = text.substr(start, pos - start);
-            std::size_t i = pos;
-            while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-                ++i;
-            if (i < text.size() && text[i] == '=') {
-                ++i;
-                while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-                    ++i;
-                std::size_t j = i;
-                std::int64_t value = 0;
-                while (j < text.size() && text[j] >= '0' && text[j] <= '9')
-                    value = std::min<std::int64_t>(value * 10 + (text[j++] - '0'), 1 << 30);
-                if (j > i) {
-                    t.numbers.emplace_back(name, value);
-                    t.numberOffsets.emplace_back(name, i);
-                } else if (t.arrayName.empty()) {
-                    t.arrayName = name;
-                }
-                pos = j > i ? j : i;
-            }
-            lineStart = false;
-            continue;
-        }
-        lineStart = false;
-        ++pos;
     }
     if (t.offsets.empty())
         throw InputError("the text holds no bytes literal");
@@ -376,11 +400,14 @@ std::optional<int> sizeFrom(std::string_view text, const BitmapText &t, std::str
         return option;
     const auto [value, offset] = *found;
     if (value < 1 || value > Picture::MaxSide)
-        throw InputError(whereIn(text, offset) + foundName + " " + std::to_string(value)
-                         + " is outside 1.." + std::to_string(Picture::MaxSide));
+        throw InputError::at(text, offset,
+                             foundName + " " + std::to_string(value) + " is outside 1.."
+                                     + std::to_string(Picture::MaxSide));
     if (option && *option != value)
-        throw InputError(whereIn(text, offset) + foundName + " is " + std::to_string(value)
-                         + ", but --size gives " + std::to_string(*option));
+        throw InputError::about(Setting::PictureSize,
+                                foundName + " is " + std::to_string(value) + ", but ",
+                                " gives " + std::to_string(*option), Fault::Input)
+                .atText(text, offset);
     return int(value);
 }
 
@@ -447,17 +474,23 @@ std::string pythonKey(char32_t c)
     return "'\\U" + hex(c, 8) + "'";
 }
 
-// The "U+0041" on the line after `offset`, as the comment beside a row gives it.
+// The "U+0041" in the comment beside a row, on its line after `offset` past the commas.
 std::optional<char32_t> codeInComment(std::string_view text, std::size_t offset)
 {
-    std::size_t end = text.find('\n', offset);
-    if (end == std::string_view::npos)
-        end = text.size();
-    const std::string_view line = text.substr(offset, end - offset);
-    const std::size_t at = line.find("U+");
+    CScanner scanner(text, offset, std::string_view::npos, TextPosition { 0, 0 });
+    scanner.keepComments(true);
+    scanner.setLenient(true);
+    CToken comment = scanner.next();
+    while (comment.is(',') || comment.is(';'))
+        comment = scanner.next();
+    const std::size_t lineEnd = std::min(text.find('\n', offset), text.size());
+    if (comment.kind != CTokenKind::Comment || comment.offset >= lineEnd)
+        return std::nullopt;
+    const std::string_view words = text.substr(comment.offset, comment.length);
+    const std::size_t at = words.find("U+");
     if (at == std::string_view::npos)
         return std::nullopt;
-    return readCodePointText(line, at).value;
+    return readCodePointText(words, at).value;
 }
 
 // One glyph's bytes read from the text: where they stand and what they are.
@@ -505,9 +538,9 @@ FontTable readCFontTable(std::string_view text)
         fontRow.end = list.close + 1;
         for (const CItem &item : list.items) {
             if (item.kind != CItemKind::Number || item.value < 0 || item.value > 0xFF)
-                throw InputError(whereIn(text, item.offset)
-                                 + quoted(text.substr(item.offset, item.length))
-                                 + " is no byte: bytes are 0 to 0xFF");
+                throw InputError::at(text, item.offset,
+                                     quoted(text.substr(item.offset, item.length))
+                                             + " is no byte: bytes are 0 to 0xFF");
             fontRow.bytes.push_back(std::uint8_t(item.value));
         }
         result.rows.push_back(std::move(fontRow));
@@ -518,97 +551,50 @@ FontTable readCFontTable(std::string_view text)
             result.codesOffset = d.nameOffset;
             for (const CItem &item : d.lists.front().items) {
                 if (item.kind != CItemKind::Number || item.value < 0 || item.value > 0x10FFFF)
-                    throw InputError(whereIn(text, item.offset)
-                                     + quoted(text.substr(item.offset, item.length))
-                                     + " is no code point");
+                    throw InputError::at(text, item.offset,
+                                         quoted(text.substr(item.offset, item.length))
+                                                 + " is no code point");
                 result.codes.push_back(item.value);
             }
         }
     return result;
 }
 
-// NAME = N lines and "    'A': b'...',  # U+0041" entries.
+// NAME = N lines and "    'A': b'...',  # U+0041" entries, a glyph's key first on its line.
 FontTable readPythonFontTable(std::string_view text)
 {
     FontTable result;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        std::size_t i = line.find_first_not_of(" \t");
-        if (i != std::string_view::npos && (line[i] == '\'' || line[i] == '"')) {
-            // The key: one character, written plainly or escaped.
-            const char quote = line[i];
-            const std::size_t keyAt = pos + i;
-            ++i;
-            char32_t key = 0;
-            if (i < line.size() && line[i] == '\\') {
-                const char kind = i + 1 < line.size() ? line[i + 1] : '\0';
-                const std::size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
-                if (digits == 0) {
-                    key = char32_t(kind);
-                    i += 2;
-                } else {
-                    for (std::size_t k = 0; k < digits; ++k) {
-                        const char c = i + 2 + k < line.size() ? line[i + 2 + k] : '\0';
-                        const int d = c >= '0' && c <= '9' ? c - '0'
-                                : c >= 'a' && c <= 'f'     ? c - 'a' + 10
-                                : c >= 'A' && c <= 'F'     ? c - 'A' + 10
-                                                           : -1;
-                        if (d < 0)
-                            throw InputError(whereIn(text, keyAt) + "this key is no character");
-                        key = key * 16 + char32_t(d);
-                    }
-                    i += 2 + digits;
-                }
-            } else if (i < line.size()) {
-                const auto lead = static_cast<unsigned char>(line[i]);
-                const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-                key = lead < 0x80 ? lead : lead & (0x7F >> length);
-                for (std::size_t k = 1; k < length && i + k < line.size(); ++k)
-                    key = (key << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-                i += length;
-            }
-            if (i >= line.size() || line[i] != quote)
-                throw InputError(whereIn(text, keyAt)
-                                 + "expected one character in quotes as the key");
-            const std::size_t colon = line.find(':', i);
-            if (colon == std::string_view::npos)
-                throw InputError(whereIn(text, pos + i) + "expected ':' after the key");
-            const std::size_t hash = line.find('#', colon);
-            const BitmapText bytes = readPython(text, pos + colon + 1,
-                                                hash == std::string_view::npos ? end : pos + hash);
-            FontRow row;
-            row.offset = keyAt;
-            row.end = end;
-            row.bytes = bytes.bytes;
-            row.code = key;
-            result.rows.push_back(std::move(row));
-        } else if (i != std::string_view::npos && line[i] != '#') {
-            const std::size_t eq = line.find('=');
-            if (eq != std::string_view::npos) {
-                std::string_view name = line.substr(i, eq - i);
-                while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-                    name.remove_suffix(1);
-                std::size_t v = line.find_first_not_of(" \t", eq + 1);
-                std::int64_t number = 0;
-                std::size_t digits = 0;
-                while (v != std::string_view::npos && v < line.size() && line[v] >= '0'
-                       && line[v] <= '9') {
-                    number = std::min<std::int64_t>(number * 10 + (line[v++] - '0'), 1 << 30);
-                    ++digits;
-                }
-                if (digits > 0) {
-                    result.sizes.numbers.emplace_back(name, number);
-                    result.sizes.numberOffsets.emplace_back(name, pos + eq + 1);
-                } else if (result.sizes.arrayName.empty()) {
-                    result.sizes.arrayName = name;
-                }
+    CScanner scanner(text, 0, std::string_view::npos, SourceLanguage::Python);
+    std::vector<std::pair<char32_t, std::size_t>> values;
+    for (CToken token = scanner.next(); token.kind != CTokenKind::End; token = scanner.next()) {
+        if (token.kind == CTokenKind::Identifier && startsLine(text, token)) {
+            readAssignment(scanner, token, result.sizes);
+            continue;
+        }
+        if (token.kind != CTokenKind::String || isBytesLiteral(text, token)
+            || !startsLine(text, token))
+            continue;
+        values.clear();
+        decodePythonLiteral(text, token, values);
+        if (values.size() != 1)
+            throw InputError::at(text, token.offset, "expected one character in quotes as the key");
+        if (!scanner.peek().is(':'))
+            throw InputError::at(text, token.end(), "expected ':' after the key");
+        scanner.next();
+        FontRow row;
+        row.offset = token.offset;
+        row.end = std::min(text.find('\n', token.offset), text.size());
+        row.code = values.front().first;
+        while (isBytesLiteral(text, scanner.peek())) {
+            values.clear();
+            decodePythonLiteral(text, scanner.next(), values);
+            for (const auto &[value, at] : values) {
+                if (row.bytes.size() == MaxBitmapBytes)
+                    throw InputError::at(text, at, "more bytes than a glyph takes");
+                row.bytes.push_back(std::uint8_t(value));
             }
         }
-        pos = end + 1;
+        result.rows.push_back(std::move(row));
     }
     if (result.rows.empty())
         throw InputError(
@@ -768,8 +754,7 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
             named = e.layout;
     const bool xbm = std::string_view(t.arrayName).ends_with("_bits");
     if (named && reading.layout && *named != *reading.layout)
-        throw InputError("the text says layout " + std::string(bitmapLayoutName(*named))
-                         + ", but --layout is " + std::string(bitmapLayoutName(*reading.layout)));
+        throw layoutDisagrees(*named, *reading.layout);
     std::optional<BitmapLayout> layout = reading.layout ? reading.layout : named;
     if (!layout && xbm)
         layout = BitmapLayout::RowsLsb;
@@ -787,12 +772,13 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
     const std::string takes = ", but a " + sizeText(*width, *height) + " picture in layout "
             + std::string(bitmapLayoutName(*layout)) + " takes " + std::to_string(needed);
     if (t.bytes.size() > needed)
-        throw InputError(whereIn(text, t.offsets[needed]) + "there are "
-                         + std::to_string(t.bytes.size()) + " bytes" + takes + "; byte "
-                         + std::to_string(needed + 1) + " here is the first one too many");
+        throw InputError::at(text, t.offsets[needed],
+                             "there are " + std::to_string(t.bytes.size()) + " bytes" + takes
+                                     + "; byte " + std::to_string(needed + 1)
+                                     + " here is the first one too many");
     if (t.bytes.size() < needed)
-        throw InputError(whereIn(text, t.end) + "the bytes end after "
-                         + std::to_string(t.bytes.size()) + takes);
+        throw InputError::at(text, t.end,
+                             "the bytes end after " + std::to_string(t.bytes.size()) + takes);
     return unpackBitmap(t.bytes, *width, *height, *layout);
 }
 
@@ -875,8 +861,7 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
         if (text.find("layout " + std::string(e.name) + " ") != std::string_view::npos)
             named = e.layout;
     if (named && reading.layout && *named != *reading.layout)
-        throw InputError("the text says layout " + std::string(bitmapLayoutName(*named))
-                         + ", but --layout is " + std::string(bitmapLayoutName(*reading.layout)));
+        throw layoutDisagrees(*named, *reading.layout);
     const std::optional<BitmapLayout> layout = reading.layout ? reading.layout : named;
     if (!layout)
         throw InputError::missing(Setting::Layout,
@@ -893,9 +878,10 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
                          + sizeText(GlyphMaxSize, GlyphMaxSize));
     const std::size_t needed = packedBytes(*width, *height, *layout);
     if (!table.codes.empty() && table.codes.size() != table.rows.size())
-        throw InputError(whereIn(text, table.codesOffset) + "the code table has "
-                         + std::to_string(table.codes.size()) + " entries, but there are "
-                         + std::to_string(table.rows.size()) + " glyphs");
+        throw InputError::at(text, table.codesOffset,
+                             "the code table has " + std::to_string(table.codes.size())
+                                     + " entries, but there are "
+                                     + std::to_string(table.rows.size()) + " glyphs");
     std::optional<std::int64_t> first;
     if (const auto f = number(table.sizes, upper(table.sizes.arrayName) + "_FIRST"))
         first = f->first;
@@ -905,11 +891,12 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const FontRow &row = table.rows[i];
         if (row.bytes.size() != needed)
-            throw InputError(whereIn(text, row.offset) + "glyph " + std::to_string(i + 1) + " has "
-                             + std::to_string(row.bytes.size()) + " bytes, but a "
-                             + sizeText(*width, *height) + " glyph in layout "
-                             + std::string(bitmapLayoutName(*layout)) + " takes "
-                             + std::to_string(needed));
+            throw InputError::at(text, row.offset,
+                                 "glyph " + std::to_string(i + 1) + " has "
+                                         + std::to_string(row.bytes.size()) + " bytes, but a "
+                                         + sizeText(*width, *height) + " glyph in layout "
+                                         + std::string(bitmapLayoutName(*layout)) + " takes "
+                                         + std::to_string(needed));
         char32_t code = next;
         if (row.code)
             code = *row.code;
@@ -920,8 +907,7 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
         else if (const auto commented = codeInComment(text, row.end))
             code = *commented;
         if (!seen.insert(code).second)
-            throw InputError(whereIn(text, row.offset) + glyphLabel(code)
-                             + " comes twice in the table");
+            throw InputError::at(text, row.offset, glyphLabel(code) + " comes twice in the table");
         next = code + 1;
         glyphs.push_back({ code, unpackBitmap(row.bytes, *width, *height, *layout) });
     }

@@ -295,8 +295,8 @@ TEST(BitmapLayout, RefusesTextsThatDoNotFitNamingWhere)
     const std::tuple<std::string, BitmapReading, std::string> cases[] = {
         { header,
           { BitmapLayout::Pages, {}, {} },
-          "the text says layout rows-msb, but --layout is pages" },
-        { header, { {}, 11, {} }, "line 7, column 20: DIAG_WIDTH is 10, but --size gives 11" },
+          "the text says layout rows-msb, but the layout is pages" },
+        { header, { {}, 11, {} }, "line 7, column 20: DIAG_WIDTH is 10, but the size gives 11" },
         { xbm.substr(0, xbm.size() - 10) + " };",
           { {}, {}, {} },
           "line 4, column 33: the bytes end after 5, but a 10x3 picture in layout rows-lsb "
@@ -324,6 +324,19 @@ TEST(BitmapLayout, RefusesTextsThatDoNotFitNamingWhere)
         { "b'\\x01\\x0'",
           { BitmapLayout::RowsMsb, 8, 2 },
           "line 1, column 7: \\x needs two hex digits" },
+        { "b'\\x01\\x0",
+          { BitmapLayout::RowsMsb, 8, 2 },
+          "line 1, column 1: this string is never closed on its line" },
+        { "X = 1\nx = (\n    b'\\x01\\q')",
+          { BitmapLayout::RowsMsb, 8, 2 },
+          "line 3, column 11: unknown escape in a bytes literal: 'q'" },
+        { "x = b'\\x01\xC3\xA9'",
+          { BitmapLayout::RowsMsb, 8, 2 },
+          "line 1, column 11: a bytes literal holds ASCII only, found '\xC3\xA9' (U+00E9)" },
+        { "# b'\\x01'\nx = b'\\x01'  # b'\\x02'",
+          { BitmapLayout::RowsMsb, 8, 2 },
+          "line 2, column 11: the bytes end after 1, but a 8x2 picture in layout rows-msb takes "
+          "2" },
         { "", { BitmapLayout::RowsMsb, 8, 2 }, "the text holds no list of bytes" },
     };
     for (const auto &[text, reading, message] : cases) {
@@ -399,6 +412,29 @@ TEST(BitmapLayout, WritesAFontTableInPages)
               "}\n");
 }
 
+// Tables written by hand: a row's character from the comment beside it, else the one after
+// the row before; rows in a preprocessor block that is off are no glyphs.
+TEST(BitmapLayout, FindsTheCharactersOfAHandWrittenTable)
+{
+    const BitmapReading cell { BitmapLayout::RowsMsb, 8, 1 };
+    const std::pair<std::string, std::vector<char32_t>> cases[] = {
+        { "const uint8_t f[][1] = {\n  {0x01}, // U+0041\n  {0x02},\n};\n", { U'A', U'B' } },
+        { "const uint8_t f[][1] = {\n  {0x01}, /* 'x' U+0416 */ {0x02}\n};\n", { U'Ж', 0x417 } },
+        { "const uint8_t f[][1] = {\n  {0x01},\n  // U+0041 on a line of its own\n  {0x02}\n};\n",
+          { U' ', U'!' } },
+        { "#define MORE 0\nconst uint8_t f[][1] = {\n  {0x01}, // U+0041\n#if MORE\n  {0x02}, // "
+          "U+0042\n#endif\n  {0x03}, // U+0043\n};\n",
+          { U'A', U'C' } },
+    };
+    for (const auto &[text, codes] : cases) {
+        SCOPED_TRACE(text);
+        std::vector<char32_t> read;
+        for (const Glyph &glyph : readFontBitmaps(text, cell))
+            read.push_back(glyph.codePoint);
+        EXPECT_EQ(read, codes);
+    }
+}
+
 TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
 {
     const GlyphList glyphs = fontOf(5, 7, { U'A', U'B' });
@@ -413,11 +449,27 @@ TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
         return std::string("read without complaint");
     };
     EXPECT_EQ(refused(header, { BitmapLayout::Pages, {}, {} }),
-              "the text says layout rows-msb, but --layout is pages");
+              "the text says layout rows-msb, but the layout is pages");
     std::string cut = header;
     cut.replace(cut.find(" }, /* 'B'"), 0, ", 0x00");
     EXPECT_EQ(refused(cut, {}),
               "line 15, column 5: glyph 2 has 8 bytes, but a 5x7 glyph in layout rows-msb takes 7");
+    // Python tables: the key of each glyph is one character, written plainly or escaped.
+    const BitmapReading cell { BitmapLayout::RowsMsb, 8, 1 };
+    const std::pair<std::string, std::string> python[] = {
+        { "f = {\n    'AB': b'\\x01',\n}\n",
+          "line 2, column 5: expected one character in quotes as the key" },
+        { "f = {\n    'A' b'\\x01',\n}\n", "line 2, column 8: expected ':' after the key" },
+        { "f = {\n    '\\u00e': b'\\x01',\n}\n", "line 2, column 6: \\u needs four hex digits" },
+        { "f = {\n    'A': b'\\x01',\n    '\\x41': b'\\x02',\n}\n",
+          "line 3, column 5: 'A' U+0041 comes twice in the table" },
+        { "F_WIDTH = 8\n",
+          "the text holds no glyph: expected lines such as \"    'A': b'\\x3c...',\"" },
+    };
+    for (const auto &[text, message] : python) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(refused(text, cell), message);
+    }
     EXPECT_THROW(writeFontBitmaps({ glyphs[0], { U'C', Picture(6, 7) } },
                                   { BitmapFormat::C, BitmapLayout::Pages, "f" }),
                  InputError);

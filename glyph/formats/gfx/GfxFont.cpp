@@ -32,7 +32,7 @@ constexpr long MaxOffset = 0xFFFF;
 
 std::string codeText(long code)
 {
-    char text[8];
+    char text[24];
     std::snprintf(text, sizeof text, "0x%02lX", code);
     return text;
 }
@@ -259,11 +259,13 @@ GfxFontText readGfxFont(std::string_view text)
     const CDeclaration *bitmapArray = declared(lastName(itemText(fields.items[0])));
     const CDeclaration *glyphArray = declared(lastName(itemText(fields.items[1])));
     if (!bitmapArray)
-        throw InputError(whereIn(text, fields.items[0].offset) + "the font's bitmap "
-                         + quoted(itemText(fields.items[0])) + " is declared nowhere in the text");
+        throw InputError::at(text, fields.items[0].offset,
+                             "the font's bitmap " + quoted(itemText(fields.items[0]))
+                                     + " is declared nowhere in the text");
     if (!glyphArray)
-        throw InputError(whereIn(text, fields.items[1].offset) + "the font's glyph table "
-                         + quoted(itemText(fields.items[1])) + " is declared nowhere in the text");
+        throw InputError::at(text, fields.items[1].offset,
+                             "the font's glyph table " + quoted(itemText(fields.items[1]))
+                                     + " is declared nowhere in the text");
 
     const CItem &firstItem = fields.items[2];
     const CItem &lastItem = fields.items[3];
@@ -272,23 +274,26 @@ GfxFontText readGfxFont(std::string_view text)
          { std::tuple(&firstItem, "first", true), std::tuple(&lastItem, "last", true),
            std::tuple(&advanceItem, "yAdvance", false) })
         if (item->value < 0 || item->value > 0xFF)
-            throw InputError(whereIn(text, item->offset) + "the font's " + what + " "
-                             + std::string(itemText(*item)) + " is outside 0..0xFF"
-                             + (code ? ": the GFX library draws characters 0 to 255 only"
-                                     : ", all the field holds"));
+            throw InputError::at(
+                    text, item->offset,
+                    std::string("the font's ") + what + " " + std::string(itemText(*item))
+                            + " is outside 0..0xFF"
+                            + (code ? ": the GFX library draws characters 0 to 255 only"
+                                    : ", all the field holds"));
     const long first = long(firstItem.value);
     const long last = long(lastItem.value);
     if (last < first)
-        throw InputError(whereIn(text, lastItem.offset) + "the font's last "
-                         + std::string(itemText(lastItem)) + " is below its first "
-                         + std::string(itemText(firstItem)));
+        throw InputError::at(text, lastItem.offset,
+                             "the font's last " + std::string(itemText(lastItem))
+                                     + " is below its first " + std::string(itemText(firstItem)));
 
     // The bitmap: bytes.
     std::vector<std::uint8_t> bytes;
     for (const CItem &item : bitmapArray->lists.front().items) {
         if (item.kind != CItemKind::Number || item.value < 0 || item.value > 0xFF)
-            throw InputError(whereIn(text, item.offset) + "the bitmap holds "
-                             + quoted(itemText(item)) + ", which is no byte (0 to 0xFF)");
+            throw InputError::at(text, item.offset,
+                                 "the bitmap holds " + quoted(itemText(item))
+                                         + ", which is no byte (0 to 0xFF)");
         bytes.push_back(std::uint8_t(item.value));
     }
 
@@ -296,12 +301,11 @@ GfxFontText readGfxFont(std::string_view text)
     const CList &rows = glyphArray->lists.front();
     const std::size_t expected = std::size_t(last - first + 1);
     if (rows.items.size() != expected)
-        throw InputError(
-                whereIn(text,
-                        rows.items.size() > expected ? rows.items[expected].offset : rows.close)
-                + "the glyph table has " + std::to_string(rows.items.size())
-                + " entries, but first " + codeText(first) + " to last " + codeText(last) + " take "
-                + std::to_string(expected));
+        throw InputError::at(
+                text, rows.items.size() > expected ? rows.items[expected].offset : rows.close,
+                "the glyph table has " + std::to_string(rows.items.size()) + " entries, but first "
+                        + codeText(first) + " to last " + codeText(last) + " take "
+                        + std::to_string(expected));
     GfxFontText result;
     result.name = std::string(fontStruct->name);
     result.font.lineHeight = int(advanceItem.value);
@@ -311,33 +315,38 @@ GfxFontText readGfxFont(std::string_view text)
         const long code = first + long(i);
         const CItem &row = rows.items[i];
         if (row.kind != CItemKind::List)
-            throw InputError(whereIn(text, row.offset) + "the table entry of " + gfxGlyphName(code)
-                             + " is no braced list of six numbers");
+            throw InputError::at(text, row.offset,
+                                 "the table entry of " + gfxGlyphName(code)
+                                         + " is no braced list of six numbers");
         const CList &entry = glyphArray->lists[row.list];
         if (entry.items.size() != 6)
-            throw InputError(whereIn(text, row.offset) + "the table entry of " + gfxGlyphName(code)
-                             + " has " + std::to_string(entry.items.size())
-                             + " fields, but a GFX glyph has six: bitmapOffset, width, height, "
-                               "xAdvance, xOffset, yOffset");
+            throw InputError::at(
+                    text, row.offset,
+                    "the table entry of " + gfxGlyphName(code) + " has "
+                            + std::to_string(entry.items.size())
+                            + " fields, but a GFX glyph has six: bitmapOffset, width, height, "
+                              "xAdvance, xOffset, yOffset");
         long values[6];
         for (std::size_t f = 0; f < 6; ++f) {
             const CItem &item = entry.items[f];
             if (item.kind != CItemKind::Number || item.value < Fields[f].low
                 || item.value > Fields[f].high)
-                throw InputError(whereIn(text, item.offset) + "the " + Fields[f].name + " of "
-                                 + gfxGlyphName(code) + ", " + quoted(itemText(item))
-                                 + ", is outside " + std::to_string(Fields[f].low) + ".."
-                                 + std::to_string(Fields[f].high));
+                throw InputError::at(text, item.offset,
+                                     std::string("the ") + Fields[f].name + " of "
+                                             + gfxGlyphName(code) + ", " + quoted(itemText(item))
+                                             + ", is outside " + std::to_string(Fields[f].low)
+                                             + ".." + std::to_string(Fields[f].high));
             values[f] = long(item.value);
         }
         const GfxGlyph g { values[0], values[1], values[2], values[3], values[4], values[5] };
         const long bits = g.width * g.height;
         const long size = (bits + 7) / 8;
         if (g.bitmapOffset + size > long(bytes.size()))
-            throw InputError(whereIn(text, entry.items[0].offset) + gfxGlyphName(code) + " takes "
-                             + std::to_string(size) + " bytes from offset "
-                             + std::to_string(g.bitmapOffset) + ", past the end of the bitmap's "
-                             + std::to_string(bytes.size()) + " bytes");
+            throw InputError::at(text, entry.items[0].offset,
+                                 gfxGlyphName(code) + " takes " + std::to_string(size)
+                                         + " bytes from offset " + std::to_string(g.bitmapOffset)
+                                         + ", past the end of the bitmap's "
+                                         + std::to_string(bytes.size()) + " bytes");
         if (g.bitmapOffset != expectedOffset)
             result.notes.push_back(gfxGlyphName(code) + " starts at bitmap byte "
                                    + std::to_string(g.bitmapOffset) + ", not at "

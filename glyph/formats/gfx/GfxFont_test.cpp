@@ -199,6 +199,8 @@ TEST(GfxFont, RefusesHeadersThatDoNotHoldTogether)
           "nowhere in the text" },
         { with("0xD7, 0x5C}", "0xD7, 0x15C}"),
           "line 5, column 29: the bitmap holds '0x15C', which is no byte (0 to 0xFF)" },
+        { "x = " + std::string(100, '{'),
+          "line 1, column 69: braces nest deeper than 64 levels here" },
         { "const uint8_t xBitmaps[] = { 1 };",
           "no GFX font struct found: expected a declaration such as \"const GFXfont NAME "
           "PROGMEM = { (uint8_t *)NAMEBitmaps, (GFXglyph *)NAMEGlyphs, 0x20, 0x7E, 22 };\"" },
@@ -277,6 +279,78 @@ TEST(GfxFont, RefusesABitmapPastTheSixteenBitOffsets)
     }
     font.glyphs.pop_back();
     EXPECT_EQ(readGfxFont(writeGfxFont(font, "f")).font, font);
+}
+
+// A small font that keeps glyphs above 0x7E in a preprocessor block, as a small pixel font
+// that ships with the library does: the block's bitmaps, its table entries and the last
+// code all depend on one macro the header defines.
+std::string blockFont(std::string_view extended)
+{
+    return "#define TINY_USE_EXTENDED " + std::string(extended)
+            + "\n"
+              "\n"
+              "const uint8_t TinyBitmaps[] PROGMEM = {\n"
+              "    0xC0, /* 0x7D braceright */\n"
+              "    0x80, /* 0x7E asciitilde */\n"
+              "#if (TINY_USE_EXTENDED)\n"
+              "    0xE0, /* 0x7F */\n"
+              "    0x40, /* 0x80 it's extended */\n"
+              "#endif\n"
+              "};\n"
+              "\n"
+              "const GFXglyph TinyGlyphs[] PROGMEM = {\n"
+              "    {0, 2, 1, 3, 0, -1}, /* 0x7D */\n"
+              "    {1, 1, 1, 2, 0, -2}, /* 0x7E */\n"
+              "#if (TINY_USE_EXTENDED)\n"
+              "    {2, 3, 1, 4, 0, -1}, /* 0x7F */\n"
+              "    {3, 2, 1, 3, 1, -1}, /* 0x80 */\n"
+              "#endif\n"
+              "};\n"
+              "\n"
+              "const GFXfont Tiny PROGMEM = {(uint8_t *)TinyBitmaps, (GFXglyph *)TinyGlyphs,\n"
+              "                              0x7D,\n"
+              "#if (TINY_USE_EXTENDED)\n"
+              "                              0x80,\n"
+              "#else\n"
+              "                              0x7E,\n"
+              "#endif\n"
+              "                              6};\n";
+}
+
+TEST(GfxFont, ReadsAPreprocessorBlockAsTheCompilerDoes)
+{
+    const std::vector<Glyph> outside
+            = { glyph(U'}', "##\n", 0, 2, 3), glyph(U'~', "#\n", 0, 3, 2) };
+    std::vector<Glyph> all = outside;
+    all.push_back(glyph(0x7F, "###\n", 0, 2, 4));
+    all.push_back(glyph(0x80, ".#\n", 1, 2, 3));
+    const std::pair<std::string, std::vector<Glyph>> cases[] = {
+        { "0", outside },
+        { "1", all },
+        { "(2 - 1)", all },
+    };
+    for (const auto &[extended, glyphs] : cases) {
+        SCOPED_TRACE(extended);
+        const GfxFontText read = readGfxFont(blockFont(extended));
+        EXPECT_EQ(read.font.glyphs, glyphs);
+        EXPECT_TRUE(read.notes.empty());
+    }
+    // Without the #define the name is 0 and the block is skipped.
+    std::string undefined = blockFont("0");
+    undefined.erase(0, undefined.find('\n') + 1);
+    EXPECT_EQ(readGfxFont(undefined).font.glyphs, outside);
+}
+
+TEST(GfxFont, RefusesABlockItCannotDecideNamingItsLine)
+{
+    try {
+        readGfxFont(blockFont("USE(1)"));
+        ADD_FAILURE() << "read without complaint";
+    } catch (const InputError &error) {
+        EXPECT_STREQ(error.what(),
+                     "line 6, column 1: the condition of this block cannot be evaluated: "
+                     "'USE(' calls a macro that the text does not define");
+    }
 }
 
 } // namespace
