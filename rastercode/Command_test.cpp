@@ -866,15 +866,18 @@ TEST(Command, ProportionalFontsGoThroughEveryFontFormat)
         EXPECT_NE(back.out.find("#"), std::string::npos) << back.out;
     }
 
-    // A font whose header lies (runs of 9 bits) is refused with where, and nothing is
-    // written.
+    // A font of three bytes, declared without a length, is refused with what is wrong, and
+    // nothing is written.
     std::string broken = sheet.out;
     const std::size_t literal = broken.find("= ", broken.find("U8G2_FONT_SECTION")) + 2;
     broken.replace(literal, broken.find(';', literal) - literal, "\"\\1\\0\\11\"");
+    const std::size_t length = broken.find("tiny[") + 4;
+    broken.replace(length, broken.find(']', length) + 1 - length, "[]");
     const Result refused = run({ "font", "decode", "--format", "u8g2" }, broken);
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find("byte"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("a u8g2 font has a header of 23 bytes"), std::string::npos)
+            << refused.err;
 }
 
 TEST(Command, FontInfoDescribesAFontFromAFileOrStandardInput)

@@ -329,12 +329,25 @@ FontArray readFontArray(std::string_view text, std::string_view name)
         FontArray array;
         array.name = std::string(declared);
         const std::size_t initialiserStart = part.begin;
+        // Where the bytes end: the last literal's closing quote, or the closing brace.
+        std::size_t initialiserEnd = part.begin;
         if (part.kind == TokenKind::String) {
             while (part.kind == TokenKind::String) {
                 if (wanted)
                     appendLiteral(text, part, array.bytes);
+                initialiserEnd = part.end - 1;
                 part = lexer.next();
             }
+            // C fills the rest of a longer array with zeros, but a font's declared length
+            // is its bytes and the string's NUL: a string that holds fewer is a font cut
+            // short, whose zeros would read as the end of its glyphs.
+            if (wanted && length && array.bytes.size() + 1 < *length)
+                fail(text, initialiserEnd,
+                     array.name + " is declared [" + std::to_string(*length) + "] ("
+                             + std::to_string(*length - 1)
+                             + " bytes and the string's closing NUL), but its string holds "
+                             + std::to_string(array.bytes.size())
+                             + " bytes: the font is cut short");
             if (wanted && (!length || array.bytes.size() < *length))
                 array.bytes.push_back(0);
         } else if (isPunctuation(text, part, '{')) {
@@ -357,6 +370,12 @@ FontArray readFontArray(std::string_view text, std::string_view name)
                         fail(text, element.offset, "a font byte is more than 255");
                     array.bytes.push_back(std::uint8_t(element.value));
                 }
+                if (length && array.bytes.size() + 1 < *length)
+                    fail(text, part.begin,
+                         array.name + " is declared [" + std::to_string(*length)
+                                 + "], but its brace list holds "
+                                 + std::to_string(array.bytes.size())
+                                 + " bytes: the font is cut short");
             }
             part = lexer.next();
         } else {

@@ -46,8 +46,12 @@ struct FontArray
 
 // Reads the bytes of one array out of C source: "NAME[LEN] ... = <initialiser>;" where the
 // initialiser is string literals (adjacent ones joined, every escape of C: octal, \x, \n,
-// \" and the rest) or a brace list of integers. The string's terminating NUL and, where
-// LEN is larger, zeros fill the array to LEN, as C does; a longer initialiser is refused.
+// \" and the rest) or a brace list of integers. LEN and the initialiser must agree: a
+// string holds LEN - 1 bytes and its terminating NUL makes LEN (or it holds LEN, without
+// the NUL, as C allows), a brace list holds LEN bytes or all but a last 0 (a font's bytes
+// without the NUL its string would add). C would fill a longer array with
+// zeros, but in a font they stand for missing bytes, so a shorter initialiser is refused
+// as a font cut short, and a longer one too.
 // Comments and preprocessor lines are skipped. `name` picks one array of a file holding
 // many; empty takes the first. Throws InputError naming line and column.
 FontArray readFontArray(std::string_view text, std::string_view name = {});

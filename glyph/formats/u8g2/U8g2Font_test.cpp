@@ -717,6 +717,33 @@ TEST(U8g2Font, EveryDamagedByteDecodesOrIsRefused)
                   "no error");
 }
 
+// A source cut short: C would fill a declared array with zeros, which read as the end of
+// the glyphs, so that the cut went unseen.
+TEST(U8g2Font, ASourceCutShortIsRefused)
+{
+    // The worked font's source without its second line of bytes.
+    const std::string lineLost
+            = WorkedDeclaration.substr(0, WorkedDeclaration.find("\"\n  \"")) + "\";\n";
+    // Its first 30 bytes, declared without a length: 'A' runs past them.
+    std::string undeclared = writeFontArray(Bytes(WorkedBytes.begin(), WorkedBytes.begin() + 30),
+                                            { .name = "u8g2_font_tiny_tf" });
+    undeclared.replace(undeclared.find("[31]"), 4, "[]");
+    const std::pair<std::string, std::string> cases[] = {
+        { lineLost,
+          "line 2, column 82: u8g2_font_tiny_tf is declared [52] (51 bytes and the string's "
+          "closing NUL), but its string holds 32 bytes: the font is cut short" },
+        { undeclared, "byte 27 of the font: the record of 'A' U+0041 runs past the end" },
+    };
+    for (const auto &[source, message] : cases) {
+        try {
+            readU8g2(source);
+            ADD_FAILURE() << "read: " << source;
+        } catch (const InputError &error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST(U8g2Font, ReadsOneFontOfASourceWithMany)
 {
     const std::string source

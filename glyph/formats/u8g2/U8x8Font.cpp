@@ -123,22 +123,34 @@ U8x8Decoding decodeU8x8(std::span<const std::uint8_t> bytes)
 
     U8x8Decoding result;
     std::size_t data = 2;
-    if (bytes.size() >= 4 && bytes[2] > 0 && bytes[3] > 0
-        && fits(4 + codes * bytes[2] * bytes[3] * 8)) {
+    const bool tileCounts = bytes.size() >= 4 && bytes[2] > 0 && bytes[3] > 0;
+    const std::size_t tileBytes = tileCounts ? std::size_t(bytes[2]) * bytes[3] * 8 : 8;
+    if (tileCounts && fits(4 + codes * tileBytes)) {
         result.tilesAcross = bytes[2];
         result.tilesDown = bytes[3];
         data = 4;
     } else if (fits(2 + codes * 8)) {
         result.fourByteHeader = false;
     } else {
-        std::string expected = std::to_string(2 + codes * 8) + " (two-byte header)";
-        if (bytes.size() >= 4 && bytes[2] > 0 && bytes[3] > 0)
-            expected = std::to_string(4 + codes * bytes[2] * bytes[3] * 8) + " ("
-                    + std::to_string(bytes[2]) + " x " + std::to_string(bytes[3]) + " tiles) or "
-                    + expected;
-        throw InputError("the font has " + std::to_string(bytes.size()) + " bytes; codes "
-                         + std::to_string(first) + ".." + std::to_string(last) + " need "
-                         + expected);
+        // Told by the header where tile counts stand there, else by the older one.
+        const std::size_t header = tileCounts ? 4 : 2;
+        const std::size_t need = header + codes * tileBytes;
+        const std::string layout = tileCounts
+                ? std::to_string(bytes[2]) + " x " + std::to_string(bytes[3]) + " tiles; "
+                        + std::to_string(2 + codes * 8) + " with the older two-byte header"
+                : "the two-byte header";
+        const std::string needs = "codes " + std::to_string(first) + ".." + std::to_string(last)
+                + " need " + std::to_string(need) + " bytes (" + layout + "), the font holds "
+                + std::to_string(bytes.size());
+        if (bytes.size() < need) {
+            const std::size_t cut = (bytes.size() - header) / tileBytes;
+            throw InputError("byte " + std::to_string(header + cut * tileBytes)
+                             + " of the font: the tiles of "
+                             + glyphLabel(char32_t(first + int(cut)))
+                             + " run past the end of the font: " + needs);
+        }
+        throw InputError("byte " + std::to_string(need)
+                         + " of the font: bytes after the tiles of the last code: " + needs);
     }
     const int width = 8 * result.tilesAcross;
     const int height = 8 * result.tilesDown;

@@ -51,8 +51,10 @@ struct U8x8Decoding
 };
 
 // Reads a tile font's bytes, with the four-byte header or the older two-byte one (told
-// apart by the length, which one of them fits). A size that fits neither, a last code
-// below the first, tiles of 0 or glyphs larger than a picture: InputError.
+// apart by the length, which one of them fits). A last code below the first, tiles of 0 or
+// glyphs larger than a picture: InputError. So is a size that fits neither header, naming
+// the byte where the tiles of the first code cut short begin, or where the bytes after the
+// last code begin.
 U8x8Decoding decodeU8x8(std::span<const std::uint8_t> bytes);
 
 // From the C source (readFontArray) or from raw bytes with the four-byte header (told apart

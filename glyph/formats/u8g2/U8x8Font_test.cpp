@@ -157,9 +157,26 @@ TEST(U8x8Font, BrokenFontsAreRefused)
         { Bytes { 0x41 }, "this one has 1 bytes" },
         { Bytes { 0x43, 0x41, 1, 1 },
           "byte 1 of the font: the last code 65 is below the first 67" },
+        // A size that fits neither header names where the tiles run out, or where the
+        // bytes after the last code start.
         { Bytes(WorkedBytes.begin(), WorkedBytes.end() - 1),
-          "the font has 27 bytes; codes 65..67 need 28 (1 x 1 tiles) or 26 (two-byte header)" },
-        { Bytes { 0x41, 0x41, 3, 1, 0, 0, 0, 0 }, "need 28 (3 x 1 tiles) or 10" },
+          "byte 20 of the font: the tiles of 'C' U+0043 run past the end of the font: codes "
+          "65..67 need 28 bytes (1 x 1 tiles; 26 with the older two-byte header), the font "
+          "holds 27" },
+        { Bytes { 0x41, 0x41, 3, 1, 0, 0, 0, 0 },
+          "byte 4 of the font: the tiles of 'A' U+0041 run past the end of the font: codes "
+          "65..65 need 28 bytes (3 x 1 tiles; 10 with the older two-byte header), the font "
+          "holds 8" },
+        { Bytes { 0x41, 0x42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+          "byte 10 of the font: the tiles of 'B' U+0042 run past the end of the font: codes "
+          "65..66 need 18 bytes (the two-byte header), the font holds 12" },
+        { [] {
+             Bytes longer = WorkedBytes;
+             longer.insert(longer.end(), { 1, 2 });
+             return longer;
+         }(),
+          "byte 28 of the font: bytes after the tiles of the last code: codes 65..67 need 28 "
+          "bytes" },
     };
     for (const auto &[bytes, message] : cases) {
         const std::string got = errorOf(bytes);
