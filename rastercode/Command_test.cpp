@@ -689,6 +689,34 @@ TEST(Command, FontDecodeRefusesWhatDoesNotBelongToATable)
     expectRuns(cases);
 }
 
+// A font of another format, or one cut short, is refused for what it is rather than for
+// the first byte that makes no sense in it.
+TEST(Command, FontDecodeSaysWhatTheTextIs)
+{
+    const CommandCase cases[] = {
+        { "a GFX header read as u8g2",
+          { "font", "decode", "--format", "u8g2" },
+          "const GFXglyph fGlyphs[] PROGMEM = { { 0, 1, 1, 2, 0, 0 } };\n",
+          1,
+          "",
+          "rastercode: standard input: the text is a GFX font header, not a u8g2 font\n" },
+        { "a u8g2 font read as GFX",
+          { "font", "decode", "--format", "gfx" },
+          "const uint8_t f[3] U8G2_FONT_SECTION(\"f\") = \"\\1\\0\";\n",
+          1,
+          "",
+          "rastercode: standard input: the text is a u8g2 font, not a GFX font header\n" },
+        { "a u8g2 font cut short",
+          { "font", "decode", "--format", "u8g2" },
+          "const uint8_t f[30] U8G2_FONT_SECTION(\"f\") = \"\\1\\0\";\n",
+          1,
+          "",
+          "rastercode: standard input: line 1, column 51: f is declared [30] (29 bytes and the "
+          "string's closing NUL), but its string holds 2 bytes: the font is cut short\n" },
+    };
+    expectRuns(cases);
+}
+
 // A comment that names no code point cannot give a glyph its character: what decodes must
 // encode back.
 TEST(Command, ABankCommentedWithASurrogateIsRefused)

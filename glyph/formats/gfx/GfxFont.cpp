@@ -7,6 +7,7 @@
 #include "InputError.h"
 #include "NameRules.h"
 #include "SourceText.h"
+#include "TextKind.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -228,6 +229,7 @@ std::string writeGfxFont(const Font &font, const std::string &name)
 
 GfxFontText readGfxFont(std::string_view text)
 {
+    refuseOtherKind(recogniseText(text), { TextKind::GfxFont }, "a GFX font header");
     // A bitmap of 64 KiB and a table of 256 glyphs, with room to spare.
     const CSource source = scanCSource(text, std::size_t(1) << 20);
 

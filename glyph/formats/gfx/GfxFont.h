@@ -38,7 +38,8 @@ struct GfxFontText
 
 // Reads a GFX font header: the converter's output, the reformatted headers that ship with
 // the library, or one written by hand in their style (comments, includes and the type
-// declarations are passed over). Throws InputError naming where the header is at fault:
+// declarations are passed over). A text of another kind (recogniseText: a u8g2 font, a
+// sheet, ...) is refused as that kind. Throws InputError naming where the header is at fault:
 // a table that does not fit first..last, a field outside its type, a glyph whose bitmap
 // runs past the array.
 GfxFontText readGfxFont(std::string_view text);

@@ -5,6 +5,7 @@
 #include "GlyphBox.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
+#include "TextKind.h"
 
 #include <algorithm>
 #include <limits>
@@ -736,8 +737,18 @@ U8g2Decoding readU8g2(std::string_view input, std::string_view name)
     const auto *data = reinterpret_cast<const std::uint8_t *>(input.data());
     if (input.size() >= 2 && data[1] <= 4)
         return decodeU8g2(std::span(data, input.size()));
+    // The two kinds of font array share one form, and a source may hold both: the marks
+    // only decide when the bytes do not read.
+    const TextKind kind = recogniseText(input);
+    refuseOtherKind(kind, { TextKind::U8g2Font, TextKind::U8x8Font }, "a u8g2 font");
     const FontArray array = readFontArray(input, name);
-    return decodeU8g2(array.bytes);
+    try {
+        return decodeU8g2(array.bytes);
+    } catch (const InputError &) {
+        if (kind == TextKind::U8x8Font)
+            throw InputError(otherKindMessage(kind, "a u8g2 font"));
+        throw;
+    }
 }
 
 } // namespace glyph

@@ -5,6 +5,7 @@
 #include "GlyphBox.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
+#include "TextKind.h"
 
 #include <algorithm>
 #include <limits>
@@ -184,8 +185,17 @@ U8x8Decoding readU8x8(std::string_view input, std::string_view name)
     const auto *data = reinterpret_cast<const std::uint8_t *>(input.data());
     if (input.size() >= 4 && data[2] >= 1 && data[2] <= 8 && data[3] >= 1 && data[3] <= 8)
         return decodeU8x8(std::span(data, input.size()));
+    // As readU8g2: the marks of the other kind only decide when the bytes do not read.
+    const TextKind kind = recogniseText(input);
+    refuseOtherKind(kind, { TextKind::U8g2Font, TextKind::U8x8Font }, "a u8x8 font");
     const FontArray array = readFontArray(input, name);
-    return decodeU8x8(array.bytes);
+    try {
+        return decodeU8x8(array.bytes);
+    } catch (const InputError &) {
+        if (kind == TextKind::U8g2Font)
+            throw InputError(otherKindMessage(kind, "a u8x8 font"));
+        throw;
+    }
 }
 
 } // namespace glyph

@@ -58,7 +58,8 @@ struct U8x8Decoding
 U8x8Decoding decodeU8x8(std::span<const std::uint8_t> bytes);
 
 // From the C source (readFontArray) or from raw bytes with the four-byte header (told apart
-// by the tile counts 1..8 in bytes 2 and 3, never characters of source text).
+// by the tile counts 1..8 in bytes 2 and 3, never characters of source text). Source text
+// of another kind is refused as that kind, as readU8g2 refuses it.
 U8x8Decoding readU8x8(std::string_view input, std::string_view name = {});
 
 } // namespace glyph
