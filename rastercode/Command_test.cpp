@@ -791,6 +791,21 @@ TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
     }
 }
 
+// A u8g2 build mode of fixed boxes cuts the ink of many glyphs at once: one line counts
+// them, as for --clip, instead of a line for each glyph.
+TEST(Command, FontRenderSummarisesTheGlyphsABuildModeCuts)
+{
+    const std::string font = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
+    ASSERT_TRUE(std::filesystem::exists(font)) << "see scripts/packages.txt";
+    const Result result = run({ "font", "render", font, "--size", "13", "--chars", "A-H",
+                                "--format", "u8g2", "--mode", "3" });
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.err,
+              "rastercode: " + font
+                      + ": build mode 3 cut off ink of 8 glyphs: 'A' U+0041, 'B' U+0042, 'C' "
+                        "U+0043, 'D' U+0044, 'E' U+0045 and 3 more\n");
+}
+
 // The font formats and layouts: what does not go together is a usage error found before
 // the font is opened (f.ttf does not exist).
 TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)

@@ -470,12 +470,8 @@ U8g2Encoding encodeU8g2(const Font &font, const U8g2Options &options)
         p.box = localBox(glyph, max, mode);
         p.runs = runsOf(glyph, p.box);
         p.headerBytes = glyph.code > 0xFF ? 3 : 2;
-        if (mode != 0) {
-            const int lost = glyph.inkOutside(p.box.x + p.box.shift, p.box.y, p.box.w, p.box.h);
-            if (lost > 0)
-                result.warnings.push_back(glyphLabel(glyph.code) + ": mode " + std::to_string(mode)
-                                          + " cuts off " + std::to_string(lost) + " of its pixels");
-        }
+        if (mode != 0 && glyph.inkOutside(p.box.x + p.box.shift, p.box.y, p.box.w, p.box.h) > 0)
+            result.cut.push_back(glyph.code);
         const std::string what = glyphLabel(glyph.code);
         checkByte(p.box.w, 0, 255, what + ": its box's width");
         checkByte(p.box.h, 0, 255, what + ": its box's height");

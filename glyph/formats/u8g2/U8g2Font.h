@@ -72,8 +72,8 @@ struct U8g2Options
 struct U8g2Encoding
 {
     std::vector<std::uint8_t> bytes {};
-    // One line each for glyphs a mode of fixed boxes (1 to 3) cuts pixels off.
-    std::vector<std::string> warnings {};
+    // The glyphs a mode of fixed boxes (1 to 3) cuts pixels off, in code order.
+    std::vector<char32_t> cut {};
 };
 
 // The font's glyphs as a u8g2 font, in ascending code order whatever the order given.

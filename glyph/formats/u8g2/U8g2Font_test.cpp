@@ -268,7 +268,7 @@ TEST(U8g2Font, TheWorkedFontComesOutByteForByte)
 {
     const U8g2Encoding encoded = encodeU8g2(workedFont());
     EXPECT_EQ(encoded.bytes, WorkedBytes);
-    EXPECT_TRUE(encoded.warnings.empty());
+    EXPECT_TRUE(encoded.cut.empty());
 
     const std::string source = writeFontArray(
             encoded.bytes, { .name = "u8g2_font_tiny_tf", .fontName = "-tiny-", .glyphs = 4 });
@@ -527,7 +527,7 @@ TEST(U8g2Font, CommonHeightMonospaceAndEightByEightModes)
     for (int mode = 1; mode <= 3; ++mode) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         const U8g2Encoding encoded = encodeU8g2(font, { .mode = mode });
-        EXPECT_TRUE(encoded.warnings.empty());
+        EXPECT_TRUE(encoded.cut.empty());
         const U8g2Decoding decoded = decodeU8g2(encoded.bytes);
         EXPECT_EQ(decoded.header.mode, mode);
         // Glyphs within the pen's box draw where they did.
@@ -565,8 +565,7 @@ TEST(U8g2Font, FixedBoxModesMoveGlyphsLeftOfThePenAndWarnOfCutPixels)
     EXPECT_EQ(j.pixels, (Pixels { { 1, -3 }, { 1, -1 }, { 0, 0 }, { 1, 0 } }));
 
     const U8g2Encoding eight = encodeU8g2(font, { .mode = 3 });
-    ASSERT_EQ(eight.warnings.size(), 1u);
-    EXPECT_NE(eight.warnings[0].find("'W' U+0057"), std::string::npos) << eight.warnings[0];
+    EXPECT_EQ(eight.cut, std::vector<char32_t> { U'W' });
     EXPECT_EQ(LibraryDrawer(eight.bytes).draw(U'W').pixels, (Pixels { { 0, -2 } }));
 }
 

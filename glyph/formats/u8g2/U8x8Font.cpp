@@ -97,11 +97,8 @@ U8x8Encoding encodeU8x8(const Font &font, const U8x8Options &options)
                 }
             }
         }
-        const int lost = glyph.inkOutside(left, topRow - 8 * down + 1, 8 * across, 8 * down);
-        if (lost > 0)
-            result.warnings.push_back(glyphLabel(glyph.code) + ": " + std::to_string(across) + " x "
-                                      + std::to_string(down) + " tiles cut off "
-                                      + std::to_string(lost) + " of its pixels");
+        if (glyph.inkOutside(left, topRow - 8 * down + 1, 8 * across, 8 * down) > 0)
+            result.cut.push_back(glyph.code);
     }
     return result;
 }

@@ -30,8 +30,8 @@ struct U8x8Options
 struct U8x8Encoding
 {
     std::vector<std::uint8_t> bytes {};
-    // One line each for glyphs the tiles cut pixels off.
-    std::vector<std::string> warnings {};
+    // The glyphs the tiles cut pixels off, in code order.
+    std::vector<char32_t> cut {};
 };
 
 // Fixed cells (no glyph has metrics) sit with their top left at the tiles' top left, so

@@ -83,7 +83,7 @@ TEST(U8x8Font, TheWorkedFontComesOutByteForByteFromCellsAndFromBoxes)
     for (const Font &font : { cells, boxes }) {
         const U8x8Encoding encoded = encodeU8x8(font);
         EXPECT_EQ(encoded.bytes, WorkedBytes);
-        EXPECT_TRUE(encoded.warnings.empty());
+        EXPECT_TRUE(encoded.cut.empty());
     }
     const std::string source
             = writeFontArray(WorkedBytes, { .name = "u8x8_font_t8_f", .glyphs = 2, .mode = 3 });
@@ -121,8 +121,7 @@ TEST(U8x8Font, GlyphsOfSeveralTilesLieRowByRowFromTheTopLeft)
 
     // Fewer tiles than the glyphs need: what falls outside is named.
     const U8x8Encoding cut = encodeU8x8(font, { .tilesAcross = 1, .tilesDown = 1 });
-    ASSERT_EQ(cut.warnings.size(), 1u);
-    EXPECT_EQ(cut.warnings[0], "'3' U+0033: 1 x 1 tiles cut off 3 of its pixels");
+    EXPECT_EQ(cut.cut, std::vector<char32_t> { U'3' });
     EXPECT_EQ(drawTiles(cut.bytes, '3'), (Pixels { { 0, 0 } }));
 }
 
@@ -221,7 +220,7 @@ TEST(U8x8Font, RenderedFontsRoundTrip)
         options.skipMissing = true;
         const Font font { renderFont(options).glyphs, {} };
         const U8x8Encoding encoded = encodeU8x8(font);
-        EXPECT_TRUE(encoded.warnings.empty());
+        EXPECT_TRUE(encoded.cut.empty());
         for (const Glyph &glyph : font.glyphs)
             EXPECT_EQ(drawTiles(encoded.bytes, unsigned(glyph.codePoint)), pixelsOf(glyph.picture))
                     << glyphLabel(glyph.codePoint);
