@@ -764,6 +764,7 @@ public:
             RenderResult result = renderFont(render);
             summarise(context, result.missing, result.clipped);
             font.glyphs = std::move(result.glyphs);
+            font.copyright = std::move(result.copyright);
         }
         if (font.glyphs.empty())
             throw InputError("no glyph is left to write: the font has none of the characters");

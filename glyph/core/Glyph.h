@@ -4,6 +4,7 @@
 #include "Picture.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,11 +51,13 @@ struct Glyph
 using GlyphList = std::vector<Glyph>;
 
 // A whole font: its glyphs and, where the font states it, the distance in rows from one
-// baseline to the next.
+// baseline to the next, and its copyright and notice as the font file states them (on one
+// line; empty when it states none), which a header written from it carries on.
 struct Font
 {
     GlyphList glyphs;
     std::optional<int> lineHeight;
+    std::string copyright {};
 
     friend bool operator==(const Font &, const Font &) = default;
 };

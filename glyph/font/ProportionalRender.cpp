@@ -82,6 +82,7 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
 
     ProportionalResult result;
     result.font.lineHeight = static_cast<int>(face->size->metrics.height >> 6);
+    result.font.copyright = font.copyright();
     result.font.glyphs.reserve(options.chars.size());
     for (char32_t c : options.chars) {
         const FT_UInt index = font.glyphIndex(c);

@@ -203,8 +203,11 @@ std::string writeGfxFont(const Font &font, const std::string &name)
         offset += (long(picture.width()) * picture.height() + 7) / 8;
     }
 
-    std::string text
-            = "const uint8_t " + name + "Bitmaps[] PROGMEM = {\n  " + bitmap.text() + " };\n\n";
+    // The font's copyright goes with it, in a comment above what the converter prints.
+    std::string text;
+    if (const std::string copyright = commentSafe(font.copyright); !copyright.empty())
+        text = "/* Copyright: " + copyright + " */\n\n";
+    text += "const uint8_t " + name + "Bitmaps[] PROGMEM = {\n  " + bitmap.text() + " };\n\n";
     text += "const GFXglyph " + name + "Glyphs[] PROGMEM = {\n";
     for (long code = first; code <= last; ++code) {
         const GfxGlyph &g = table[std::size_t(code - first)];

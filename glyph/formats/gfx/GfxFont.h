@@ -17,7 +17,8 @@ namespace glyph {
 // GlyphMetrics::advance and yAdvance = Font::lineHeight.
 
 // The header as the library's own converter prints it, byte for byte: NAMEBitmaps,
-// NAMEGlyphs and NAME, then "// Approx. N bytes". The glyphs are taken in code-point order;
+// NAMEGlyphs and NAME, then "// Approx. N bytes", after a comment line with the font's
+// copyright where it has one (made safe: commentSafe). The glyphs are taken in code-point order;
 // codes missing between the first and the last become empty glyphs that do not advance.
 // Throws InputError naming the glyph for all the format cannot hold: a glyph without
 // metrics, a code beyond 0xFF, a width, height or advance outside 0..255, an xOffset or

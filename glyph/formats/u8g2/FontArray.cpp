@@ -27,21 +27,6 @@ bool escaped(std::uint8_t byte)
             || byte >= 127;
 }
 
-// Comment text stays on its line and cannot end the comment early.
-std::string commentText(std::string_view text)
-{
-    std::string safe;
-    for (const char c : text) {
-        if (c == '\n' || c == '\r')
-            safe += ' ';
-        else if (c == '/' && !safe.empty() && safe.back() == '*')
-            safe += " /";
-        else
-            safe += c;
-    }
-    return safe;
-}
-
 [[noreturn]] void fail(std::string_view text, std::size_t offset, const std::string &what)
 {
     throw InputError(describePosition(text, offset) + ": " + what);
@@ -241,8 +226,9 @@ std::string writeFontArray(const std::vector<std::uint8_t> &bytes, const FontArr
 
     std::string out;
     out.reserve(200 + written * 3);
-    out += "/*\n  Fontname: " + commentText(info.fontName.empty() ? info.name : info.fontName);
-    out += "\n  Copyright: " + commentText(info.copyright.empty() ? "(null)" : info.copyright);
+    out += "/*\n  Fontname: " + commentSafe(info.fontName.empty() ? info.name : info.fontName);
+    const std::string copyright = commentSafe(info.copyright);
+    out += "\n  Copyright: " + (copyright.empty() ? "(null)" : copyright);
     out += "\n  Glyphs: " + std::to_string(info.glyphs) + "/"
             + std::to_string(info.totalGlyphs.value_or(info.glyphs));
     out += "\n  BBX Build Mode: " + std::to_string(info.mode) + "\n*/\n";

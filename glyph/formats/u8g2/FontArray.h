@@ -18,8 +18,9 @@ struct FontArrayInfo
 {
     std::string name {}; // the array's C identifier (checkCName)
     std::string fontName {}; // the comment's "Fontname:"; empty: the array's name
-    std::string copyright {}; // the comment's "Copyright:"; empty: "(null)", as the library's
-                              // fonts say when their source font has none
+    // The comment's "Copyright:", made safe for the comment (commentSafe); empty: "(null)",
+    // as the library's fonts say when their source font has none.
+    std::string copyright {};
     std::size_t glyphs = 0; // "Glyphs: glyphs/totalGlyphs"
     std::optional<std::size_t> totalGlyphs {}; // the source font's glyphs; unset: `glyphs`
     int mode = 0; // "BBX Build Mode:"; 3 puts the array in U8X8_FONT_SECTION

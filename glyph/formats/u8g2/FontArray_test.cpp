@@ -103,6 +103,34 @@ TEST(FontArray, CommentBlockAndSection)
     EXPECT_THROW(writeFontArray({}, { .name = "f" }), InputError);
 }
 
+// A copyright comes from the font file as it is: it must not end the comment, open
+// another, start a trigraph, leave its line or hide what it says.
+TEST(FontArray, ACopyrightIsMadeSafeForItsCommentLine)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "(c) 2003 Bitstream", "(c) 2003 Bitstream" },
+        { "a */ int x; /* b", "a * / int x; / * b" },
+        { "a**/b", "a** /b" },
+        { "first line\r\nsecond\tline\n", "first line second line" },
+        { "\x01"
+          "bell\x7F end",
+          "bell end" },
+        { "why?\?/", "why? ?/" },
+        { "\xC2\xA9 2006 \xD0\x96", "\xC2\xA9 2006 \xD0\x96" }, // UTF-8 stays
+        { "\xA9 1999 Latin-1", "\xC2\xA9 1999 Latin-1" }, // no UTF-8: Latin-1
+        { "\xC2\x85next", "next" }, // a C1 control
+        { "evil\xE2\x80\xAE txt", "evil txt" }, // a bidirectional override
+        { " \n\t", "(null)" },
+        { "", "(null)" },
+    };
+    for (const auto &[copyright, line] : cases) {
+        const std::string source = writeFontArray({ 0 }, { .name = "f", .copyright = copyright });
+        EXPECT_EQ(source.substr(0, source.find("\n  Glyphs:")),
+                  "/*\n  Fontname: f\n  Copyright: " + line)
+                << copyright;
+    }
+}
+
 TEST(FontArray, WrittenBytesReadBack)
 {
     std::mt19937 random(5);

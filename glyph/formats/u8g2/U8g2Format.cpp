@@ -81,6 +81,7 @@ public:
     {
         FontArrayInfo info;
         info.name = settings.name;
+        info.copyright = font.copyright;
         info.glyphs = font.glyphs.size();
         std::vector<std::uint8_t> bytes;
         if (m_tiles) {
