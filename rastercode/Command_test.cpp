@@ -690,6 +690,34 @@ TEST(Command, FontDecodeRefusesWhatDoesNotBelongToATable)
     expectRuns(cases);
 }
 
+// A font of another format, or one cut short, is refused for what it is rather than for
+// the first byte that makes no sense in it.
+TEST(Command, FontDecodeSaysWhatTheTextIs)
+{
+    const CommandCase cases[] = {
+        { "a GFX header read as u8g2",
+          { "font", "decode", "--format", "u8g2" },
+          "const GFXglyph fGlyphs[] PROGMEM = { { 0, 1, 1, 2, 0, 0 } };\n",
+          1,
+          "",
+          "rastercode: standard input: the text is a GFX font header, not a u8g2 font\n" },
+        { "a u8g2 font read as GFX",
+          { "font", "decode", "--format", "gfx" },
+          "const uint8_t f[3] U8G2_FONT_SECTION(\"f\") = \"\\1\\0\";\n",
+          1,
+          "",
+          "rastercode: standard input: the text is a u8g2 font, not a GFX font header\n" },
+        { "a u8g2 font cut short",
+          { "font", "decode", "--format", "u8g2" },
+          "const uint8_t f[30] U8G2_FONT_SECTION(\"f\") = \"\\1\\0\";\n",
+          1,
+          "",
+          "rastercode: standard input: line 1, column 51: f is declared [30] (29 bytes and the "
+          "string's closing NUL), but its string holds 2 bytes: the font is cut short\n" },
+    };
+    expectRuns(cases);
+}
+
 // A comment that names no code point cannot give a glyph its character: what decodes must
 // encode back.
 TEST(Command, ABankCommentedWithASurrogateIsRefused)
@@ -762,6 +790,21 @@ TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
             EXPECT_NE(result.out.find("--- 'A' U+0041"), std::string::npos) << result.out;
         }
     }
+}
+
+// A u8g2 build mode of fixed boxes cuts the ink of many glyphs at once: one line counts
+// them, as for --clip, instead of a line for each glyph.
+TEST(Command, FontRenderSummarisesTheGlyphsABuildModeCuts)
+{
+    const std::string font = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
+    ASSERT_TRUE(std::filesystem::exists(font)) << "see scripts/packages.txt";
+    const Result result = run({ "font", "render", font, "--size", "13", "--chars", "A-H",
+                                "--format", "u8g2", "--mode", "3" });
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.err,
+              "rastercode: " + font
+                      + ": build mode 3 cut off ink of 8 glyphs: 'A' U+0041, 'B' U+0042, 'C' "
+                        "U+0043, 'D' U+0044, 'E' U+0045 and 3 more\n");
 }
 
 // The font formats and layouts: what does not go together is a usage error found before
@@ -932,15 +975,18 @@ TEST(Command, ProportionalFontsGoThroughEveryFontFormat)
         EXPECT_NE(back.out.find("#"), std::string::npos) << back.out;
     }
 
-    // A font whose header lies (runs of 9 bits) is refused with where, and nothing is
-    // written.
+    // A font of three bytes, declared without a length, is refused with what is wrong, and
+    // nothing is written.
     std::string broken = sheet.out;
     const std::size_t literal = broken.find("= ", broken.find("U8G2_FONT_SECTION")) + 2;
     broken.replace(literal, broken.find(';', literal) - literal, "\"\\1\\0\\11\"");
+    const std::size_t length = broken.find("tiny[") + 4;
+    broken.replace(length, broken.find(']', length) + 1 - length, "[]");
     const Result refused = run({ "font", "decode", "--format", "u8g2" }, broken);
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find("byte"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("a u8g2 font has a header of 23 bytes"), std::string::npos)
+            << refused.err;
 }
 
 TEST(Command, FontInfoDescribesAFontFromAFileOrStandardInput)

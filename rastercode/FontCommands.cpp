@@ -29,9 +29,6 @@ namespace {
 // Outline fonts beyond this cannot fit the 16 x 16 cell anyway.
 constexpr int MaxRenderSize = 1000;
 
-// How many characters a summary line names before it only counts the rest.
-constexpr std::size_t NamedInSummary = 5;
-
 constexpr std::string_view FontEncodeHelp
         = R"(Usage: rastercode font encode [--mode N] [--format F] [--layout L]
            [--name NAME] [--art] [--threshold N] [SHEET]
@@ -326,16 +323,7 @@ WriteSettings fontSettings(const GlyphFormat &format, const TextOption &mode,
 // "U+0378, U+0379 and 62158 more"
 std::string firstFew(const std::vector<char32_t> &codes)
 {
-    std::string text;
-    const std::size_t named = std::min(codes.size(), NamedInSummary);
-    for (std::size_t i = 0; i < named; ++i) {
-        if (i > 0)
-            text += i + 1 == named && named == codes.size() ? " and " : ", ";
-        text += glyphLabel(codes[i]);
-    }
-    if (codes.size() > named)
-        text += " and " + std::to_string(codes.size() - named) + " more";
-    return text;
+    return firstFewGlyphs(codes);
 }
 
 // A table of bitmaps in a layout: its writing settings from --layout, --format (c when
@@ -887,6 +875,7 @@ public:
             RenderResult result = renderFont(render);
             summarise(context, result.missing, result.clipped);
             font.glyphs = std::move(result.glyphs);
+            font.copyright = std::move(result.copyright);
         }
         if (font.glyphs.empty())
             throw InputError("no glyph is left to write: the font has none of the characters");

@@ -350,6 +350,12 @@ elseif(CASE STREQUAL "font_gfx_round_trip")
                     RESULT_VARIABLE code OUTPUT_VARIABLE again ERROR_VARIABLE err)
     expect("encode exit code" "${code}" "0")
     file(READ ${WORK}/DejaVuSans9pt7b.h written)
+    # The header carries the font's copyright; the sheet does not, so the header written
+    # back from it has none.
+    set(copyright "/* Copyright: Copyright (c) 2003 by Bitstream, Inc. All Rights Reserved.")
+    string(FIND "${written}" "${copyright}" at)
+    expect("where the copyright stands" "${at}" "0")
+    string(REGEX REPLACE "^/\\*[^\n]*\\*/\n\n" "" written "${written}")
     expect("the header written back" "${again}" "${written}")
 elseif(CASE STREQUAL "font_gfx_block")
     # A GFX header that keeps glyphs in a preprocessor block reads as the compiler reads
@@ -396,6 +402,14 @@ elseif(CASE STREQUAL "font_u8g2_round_trip")
                         RESULT_VARIABLE code OUTPUT_VARIABLE again ERROR_VARIABLE err)
         expect("${format} encode exit code" "${code}" "0")
         file(READ ${WORK}/dejavu_${format}.h written)
+        # The font's copyright is in the comment; the sheet does not carry it, so the
+        # source written back from it says none.
+        string(FIND "${written}" "\n  Copyright: Copyright (c) 2003 by Bitstream, Inc." at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "${CASE}: no copyright in the ${format} source")
+        endif()
+        string(REGEX REPLACE "\n  Copyright: [^\n]*\n" "\n  Copyright: (null)\n" written
+                             "${written}")
         expect("the ${format} source written back" "${again}" "${written}")
     endforeach()
 elseif(CASE STREQUAL "font_layout_pages")

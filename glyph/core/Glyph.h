@@ -4,6 +4,7 @@
 #include "Picture.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,9 @@ using GlyphList = std::vector<Glyph>;
 
 // A whole font: its glyphs and, where the font states them, the distance in rows from one
 // baseline to the next and its line box, the rows it reserves above the baseline (ascent)
-// and below it (descent), which place its glyphs in a common cell.
+// and below it (descent), which place its glyphs in a common cell; and its copyright and
+// notice as the font file states them (on one line; empty when it states none), which a
+// header written from it carries on.
 struct Font
 {
     Font() = default;
@@ -69,6 +72,7 @@ struct Font
     // measures from (GlyphFormat::referenceCharacters), carried so that the font can be
     // written later as if straight from its source.
     GlyphList reference;
+    std::string copyright {};
 
     friend bool operator==(const Font &, const Font &) = default;
 };

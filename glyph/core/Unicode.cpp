@@ -164,4 +164,18 @@ std::string glyphLabel(char32_t codePoint)
     return text;
 }
 
+std::string firstFewGlyphs(std::span<const char32_t> codes)
+{
+    std::string text;
+    const std::size_t named = std::min(codes.size(), NamedInSummary);
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0)
+            text += i + 1 == named && named == codes.size() ? " and " : ", ";
+        text += glyphLabel(codes[i]);
+    }
+    if (codes.size() > named)
+        text += " and " + std::to_string(codes.size() - named) + " more";
+    return text;
+}
+
 } // namespace glyph

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,5 +58,12 @@ bool showsAsItIs(char32_t codePoint);
 
 // "'A' U+0041", or "U+0007" for a character that does not show as it is (showsAsItIs).
 std::string glyphLabel(char32_t codePoint);
+
+// How many characters a one-line summary names before it only counts the rest.
+inline constexpr std::size_t NamedInSummary = 5;
+
+// The first few characters' labels for a one-line summary, the rest counted:
+// "'A' U+0041, 'B' U+0042 and 62158 more".
+std::string firstFewGlyphs(std::span<const char32_t> codes);
 
 } // namespace glyph

@@ -11,6 +11,8 @@
 #include FT_DRIVER_H
 #include FT_FONT_FORMATS_H
 #include FT_MODULE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
 #include <cstdint>
@@ -291,6 +293,101 @@ void FontFace::settleCharacterMap(const FontSource &source, bool consoleFont, bo
                 + "') has no map to Unicode";
         return;
     }
+}
+
+namespace {
+
+// Runs of blanks and line breaks as one blank, none at either end: a notice that a BDF
+// font spreads over lines, or a name with a line break, reads as one line.
+void appendLine(std::string &line, std::string_view text)
+{
+    bool blank = !line.empty();
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            blank = !line.empty();
+            continue;
+        }
+        if (blank)
+            line += ' ';
+        blank = false;
+        line += c;
+    }
+}
+
+// A name of the name table as UTF-8: UTF-16BE on the Unicode and Windows platforms,
+// Mac Roman (ASCII and Latin-1 alike in its copyright signs) on the Macintosh one.
+std::string nameText(const FT_SfntName &name)
+{
+    std::string text;
+    if (name.platform_id == TT_PLATFORM_MACINTOSH) {
+        const ByteCharset *macRoman = findByteCharset("MAC-ROMAN");
+        for (FT_UInt i = 0; i < name.string_len; ++i) {
+            const char32_t c = macRoman ? macRoman->toUnicode[name.string[i]] : name.string[i];
+            if (c != NoCharacter)
+                appendUtf8(text, c);
+        }
+        return text;
+    }
+    for (FT_UInt i = 0; i + 1 < name.string_len; i += 2) {
+        char32_t c = char32_t(name.string[i]) << 8 | name.string[i + 1];
+        if (isSurrogate(c) && c < 0xDC00 && i + 3 < name.string_len) {
+            const char32_t low = char32_t(name.string[i + 2]) << 8 | name.string[i + 3];
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (isScalarValue(c))
+            appendUtf8(text, c);
+    }
+    return text;
+}
+
+// The copyright of the name table: the Windows platform's in US English first, as the
+// font's makers write it for most readers, else any Windows or Unicode one, else the
+// Macintosh one.
+std::string sfntCopyright(FT_Face face)
+{
+    int best = -1;
+    std::string text;
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != TT_NAME_ID_COPYRIGHT)
+            continue;
+        int rank = -1;
+        if (name.platform_id == TT_PLATFORM_MICROSOFT
+            && (name.encoding_id == TT_MS_ID_UNICODE_CS || name.encoding_id == TT_MS_ID_UCS_4))
+            rank = name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? 3 : 2;
+        else if (name.platform_id == TT_PLATFORM_APPLE_UNICODE)
+            rank = 2;
+        else if (name.platform_id == TT_PLATFORM_MACINTOSH && name.encoding_id == TT_MAC_ID_ROMAN)
+            rank = 1;
+        if (rank > best) {
+            best = rank;
+            text = nameText(name);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::string FontFace::copyright() const
+{
+    const FT_Face face = m_face.get();
+    std::string line;
+    if (FT_IS_SFNT(face)) {
+        appendLine(line, sfntCopyright(face));
+        return line;
+    }
+    for (const char *property : { "COPYRIGHT", "NOTICE" }) {
+        BDF_PropertyRec value;
+        if (FT_Get_BDF_Property(face, property, &value) == 0 && value.type == BDF_PROPERTY_TYPE_ATOM
+            && value.u.atom)
+            appendLine(line, value.u.atom);
+    }
+    return line;
 }
 
 FT_UInt FontFace::glyphIndex(char32_t codePoint) const

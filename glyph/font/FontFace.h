@@ -76,6 +76,11 @@ public:
     // "TrueType", "OpenType (CFF)", "PCF", "BDF", "PSF 2", with " (gzip)" when packed.
     const std::string &format() const { return m_format; }
 
+    // The font's copyright and notice on one line: a BDF or PCF font's COPYRIGHT and
+    // NOTICE properties, an OpenType or TrueType font's copyright name (name ID 0); empty
+    // when it states none.
+    std::string copyright() const;
+
     // The open face, valid as long as this object lives.
     const FacePtr &face() const { return m_face; }
 

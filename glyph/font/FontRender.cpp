@@ -323,6 +323,7 @@ RenderResult renderFontEach(const RenderOptions &options, const GlyphSink &sink)
                          Fault::GlyphsTooLarge);
 
     RenderResult result;
+    result.copyright = font.copyright();
     // Monochrome hinting for outlines; bitmap strikes come out as they are stored.
     const FT_Int32 loadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO;
     // With a given cell each glyph is placed as soon as it is rendered, its bits in one

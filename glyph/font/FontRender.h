@@ -30,6 +30,7 @@ struct RenderResult
     GlyphList glyphs; // in the order of RenderOptions::chars
     std::vector<char32_t> missing; // the characters skipped because the font lacks them
     std::vector<char32_t> clipped; // the glyphs whose ink was cut to the cell
+    std::string copyright {}; // the font's copyright and notice (Font::copyright)
 };
 
 // Rasterises the characters through FreeType: outline fonts monochrome and hinted, bitmap

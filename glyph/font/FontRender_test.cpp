@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "FontRender.h"
+#include "ProportionalRender.h"
 
 #include "Charsets.h"
 #include "InputError.h"
@@ -820,6 +821,38 @@ RenderOptions inMemory(std::string bytes, int size, std::vector<char32_t> chars,
     options.fontData = std::move(bytes);
     options.charset = std::move(charset);
     return options;
+}
+
+// The font's copyright goes with its glyphs, on one line, from every kind of font file:
+// BDF and PCF properties, the name table of OpenType bitmap and TrueType fonts.
+TEST(FontRender, CarriesTheFontsCopyright)
+{
+    const std::string unicode = "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n";
+    const std::string dejaVu = "Copyright (c) 2003 by Bitstream, Inc. All Rights Reserved. "
+                               "Copyright (c) 2006 by Tavmjong Bah. All Rights Reserved. DejaVu "
+                               "changes are in public domain";
+    const std::pair<RenderOptions, std::string> cases[] = {
+        { optionsFor(TinyBdf, 8, { 'A' }), "Public domain test data" },
+        { optionsFor(TestData + "/tiny6x8.pcf.gz", 8, { 'A' }), "Public domain test data" },
+        { optionsFor(TestData + "/tiny6x8.otb", 8, { 'A' }), "Public domain test data" },
+        { optionsFor(DejaVuSans, 12, { 'A' }), dejaVu },
+        // COPYRIGHT and NOTICE on one line, however they are spaced.
+        { inMemory(twoGlyphBdf(unicode
+                               + "COPYRIGHT \"  (c) 1999\tSomeone \"\n"
+                                 "NOTICE \"Free to use\"\n"),
+                   4, { 'A' }),
+          "(c) 1999 Someone Free to use" },
+        { inMemory(twoGlyphBdf(unicode), 4, { 'A' }), "" },
+    };
+    for (const auto &[options, copyright] : cases) {
+        SCOPED_TRACE(options.fontPath);
+        EXPECT_EQ(renderFont(options).copyright, copyright);
+    }
+    ProportionalOptions proportional;
+    proportional.font.path = DejaVuSans;
+    proportional.sizePx = 12;
+    proportional.chars = { 'A' };
+    EXPECT_EQ(renderProportional(proportional).font.copyright, dejaVu);
 }
 
 TEST(FontRender, AFontWithoutAUsableMapSaysSo)

@@ -89,6 +89,7 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
     // The line box in whole pixels, rounded outwards.
     result.font.ascent = static_cast<int>((face->size->metrics.ascender + 63) / 64);
     result.font.descent = static_cast<int>((-face->size->metrics.descender + 63) / 64);
+    result.font.copyright = font.copyright();
     result.font.glyphs.reserve(options.chars.size());
     for (char32_t c : options.chars) {
         const FT_UInt index = font.glyphIndex(c);

@@ -41,7 +41,8 @@ struct ProportionalResult
 // TrueType's interpreter 35, hinted for monochrome and rendered monochrome; the picture is
 // the glyph's bitmap as FreeType gives it (0 x 0 for a blank one), with GlyphMetrics{left
 // = bitmap_left, top = bitmap_top, advance = advance.x >> 6}; the font's line height is
-// the size's height >> 6 (the first glyph's height where that is 0). Throws InputError for a font
+// the size's height >> 6 (the first glyph's height where that is 0), its copyright the
+// font file's (FontFace::copyright). Throws InputError for a font
 // that cannot be read or lacks a usable character map, a missing size or character (unless
 // skipped), and a glyph larger than a Picture can be; InputError (Fault::Setting) for a size or
 // resolution out of range.

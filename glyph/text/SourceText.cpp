@@ -151,4 +151,33 @@ std::size_t commentEnd(std::string_view text, std::size_t offset)
     return offset;
 }
 
+std::string commentSafe(std::string_view text)
+{
+    std::string safe;
+    bool blank = false;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        std::size_t length = decodeUtf8(text, i, c);
+        if (length == 0) {
+            c = static_cast<unsigned char>(text[i]);
+            length = 1;
+        }
+        i += length;
+        if (c == ' ' || !showsAsItIs(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !safe.empty())
+            safe += ' ';
+        blank = false;
+        // "*/", "/*" and "??" (which starts a trigraph) are split by a blank.
+        const char before = safe.empty() ? '\0' : safe.back();
+        if ((c == '/' && before == '*') || (c == '*' && before == '/')
+            || (c == '?' && before == '?'))
+            safe += ' ';
+        appendUtf8(safe, c);
+    }
+    return safe;
+}
+
 } // namespace glyph

@@ -36,6 +36,15 @@ std::string quoted(std::string_view literal);
 // "0x1F": upper-case hex digits, at least two.
 std::string hexByte(unsigned value);
 
+// A text from outside (a font's copyright, say) made safe to stand on one line of a C
+// comment: it cannot end the comment ("*/"), start another ("/*", which compilers warn
+// of), hold a trigraph ("??/" at the end of a line would join the next one to it) or
+// leave the line; every character that does not show as it is (control
+// characters, line breaks, the bidirectional overrides: showsAsItIs) is a blank, runs of
+// blanks are one, and blanks at either end go. Bytes that are no UTF-8 are read as
+// Latin-1, as older fonts write their notices.
+std::string commentSafe(std::string_view text);
+
 // Blanks as C reads them: space, tab, line feed, carriage return, vertical tab, form feed.
 constexpr bool isCBlank(char c)
 {

@@ -7,6 +7,7 @@
 #include "InputError.h"
 #include "NameRules.h"
 #include "SourceText.h"
+#include "TextKind.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -202,8 +203,11 @@ std::string writeGfxFont(const Font &font, const std::string &name)
         offset += (long(picture.width()) * picture.height() + 7) / 8;
     }
 
-    std::string text
-            = "const uint8_t " + name + "Bitmaps[] PROGMEM = {\n  " + bitmap.text() + " };\n\n";
+    // The font's copyright goes with it, in a comment above what the converter prints.
+    std::string text;
+    if (const std::string copyright = commentSafe(font.copyright); !copyright.empty())
+        text = "/* Copyright: " + copyright + " */\n\n";
+    text += "const uint8_t " + name + "Bitmaps[] PROGMEM = {\n  " + bitmap.text() + " };\n\n";
     text += "const GFXglyph " + name + "Glyphs[] PROGMEM = {\n";
     for (long code = first; code <= last; ++code) {
         const GfxGlyph &g = table[std::size_t(code - first)];
@@ -228,6 +232,7 @@ std::string writeGfxFont(const Font &font, const std::string &name)
 
 GfxFontText readGfxFont(std::string_view text)
 {
+    refuseOtherKind(recogniseText(text), { TextKind::GfxFont }, "a GFX font header");
     // A bitmap of 64 KiB and a table of 256 glyphs, with room to spare.
     const CSource source = scanCSource(text, std::size_t(1) << 20);
 

@@ -17,7 +17,8 @@ namespace glyph {
 // GlyphMetrics::advance and yAdvance = Font::lineHeight.
 
 // The header as the library's own converter prints it, byte for byte: NAMEBitmaps,
-// NAMEGlyphs and NAME, then "// Approx. N bytes". The glyphs are taken in code-point order;
+// NAMEGlyphs and NAME, then "// Approx. N bytes", after a comment line with the font's
+// copyright where it has one (made safe: commentSafe). The glyphs are taken in code-point order;
 // codes missing between the first and the last become empty glyphs that do not advance.
 // Throws InputError naming the glyph for all the format cannot hold: a glyph without
 // metrics, a code beyond 0xFF, a width, height or advance outside 0..255, an xOffset or
@@ -40,7 +41,8 @@ struct GfxFontText
 // the library, or one written by hand in their style (comments, includes and the type
 // declarations are passed over). A glyph table or bitmap with glyphs in a preprocessor block
 // ("#if (NAME_USE_EXTENDED)" ... "#endif") is read as the compiler reads it, with the macros
-// the header defines. Throws InputError naming where the header is at fault:
+// the header defines. A text of another kind (recogniseText: a u8g2 font, a sheet, ...) is
+// refused as that kind. Throws InputError naming where the header is at fault:
 // a table that does not fit first..last, a field outside its type, a glyph whose bitmap
 // runs past the array.
 GfxFontText readGfxFont(std::string_view text);

@@ -38,6 +38,19 @@ TEST(GfxFont, WritesTheHeaderAsTheConverterPrintsIt)
               "// Approx. 25 bytes\n");
 }
 
+// A font's copyright stands in a comment above the header, made safe for it, and the
+// header still reads.
+TEST(GfxFont, CarriesTheCopyrightInACommentOnTop)
+{
+    Font font { { glyph(U'A', LetterA, 0, 5, 4) }, 7 };
+    font.copyright = "(c) 2024 */ x\n y";
+    const std::string header = writeGfxFont(font, "tiny");
+    EXPECT_TRUE(header.starts_with("/* Copyright: (c) 2024 * / x y */\n\n"
+                                   "const uint8_t tinyBitmaps[] PROGMEM = {\n"))
+            << header;
+    EXPECT_EQ(readGfxFont(header).font.glyphs, font.glyphs);
+}
+
 TEST(GfxFont, TwelveBytesALineGlyphsPackedWithoutRowPaddingAndGapsFilled)
 {
     // 8 x 13 pixels are 13 bytes; then a 3 x 3 glyph of 9 bits, padded to 2 bytes, two

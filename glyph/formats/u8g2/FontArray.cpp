@@ -27,21 +27,6 @@ bool escaped(std::uint8_t byte)
             || byte >= 127;
 }
 
-// Comment text stays on its line and cannot end the comment early.
-std::string commentText(std::string_view text)
-{
-    std::string safe;
-    for (const char c : text) {
-        if (c == '\n' || c == '\r')
-            safe += ' ';
-        else if (c == '/' && !safe.empty() && safe.back() == '*')
-            safe += " /";
-        else
-            safe += c;
-    }
-    return safe;
-}
-
 [[noreturn]] void fail(std::string_view text, std::size_t offset, const std::string &what)
 {
     throw InputError(describePosition(text, offset) + ": " + what);
@@ -241,8 +226,9 @@ std::string writeFontArray(const std::vector<std::uint8_t> &bytes, const FontArr
 
     std::string out;
     out.reserve(200 + written * 3);
-    out += "/*\n  Fontname: " + commentText(info.fontName.empty() ? info.name : info.fontName);
-    out += "\n  Copyright: " + commentText(info.copyright.empty() ? "(null)" : info.copyright);
+    out += "/*\n  Fontname: " + commentSafe(info.fontName.empty() ? info.name : info.fontName);
+    const std::string copyright = commentSafe(info.copyright);
+    out += "\n  Copyright: " + (copyright.empty() ? "(null)" : copyright);
     out += "\n  Glyphs: " + std::to_string(info.glyphs) + "/"
             + std::to_string(info.totalGlyphs.value_or(info.glyphs));
     out += "\n  BBX Build Mode: " + std::to_string(info.mode) + "\n*/\n";
@@ -329,12 +315,25 @@ FontArray readFontArray(std::string_view text, std::string_view name)
         FontArray array;
         array.name = std::string(declared);
         const std::size_t initialiserStart = part.begin;
+        // Where the bytes end: the last literal's closing quote, or the closing brace.
+        std::size_t initialiserEnd = part.begin;
         if (part.kind == TokenKind::String) {
             while (part.kind == TokenKind::String) {
                 if (wanted)
                     appendLiteral(text, part, array.bytes);
+                initialiserEnd = part.end - 1;
                 part = lexer.next();
             }
+            // C fills the rest of a longer array with zeros, but a font's declared length
+            // is its bytes and the string's NUL: a string that holds fewer is a font cut
+            // short, whose zeros would read as the end of its glyphs.
+            if (wanted && length && array.bytes.size() + 1 < *length)
+                fail(text, initialiserEnd,
+                     array.name + " is declared [" + std::to_string(*length) + "] ("
+                             + std::to_string(*length - 1)
+                             + " bytes and the string's closing NUL), but its string holds "
+                             + std::to_string(array.bytes.size())
+                             + " bytes: the font is cut short");
             if (wanted && (!length || array.bytes.size() < *length))
                 array.bytes.push_back(0);
         } else if (isPunctuation(text, part, '{')) {
@@ -357,6 +356,12 @@ FontArray readFontArray(std::string_view text, std::string_view name)
                         fail(text, element.offset, "a font byte is more than 255");
                     array.bytes.push_back(std::uint8_t(element.value));
                 }
+                if (length && array.bytes.size() + 1 < *length)
+                    fail(text, part.begin,
+                         array.name + " is declared [" + std::to_string(*length)
+                                 + "], but its brace list holds "
+                                 + std::to_string(array.bytes.size())
+                                 + " bytes: the font is cut short");
             }
             part = lexer.next();
         } else {

@@ -18,8 +18,9 @@ struct FontArrayInfo
 {
     std::string name {}; // the array's C identifier (checkCName)
     std::string fontName {}; // the comment's "Fontname:"; empty: the array's name
-    std::string copyright {}; // the comment's "Copyright:"; empty: "(null)", as the library's
-                              // fonts say when their source font has none
+    // The comment's "Copyright:", made safe for the comment (commentSafe); empty: "(null)",
+    // as the library's fonts say when their source font has none.
+    std::string copyright {};
     std::size_t glyphs = 0; // "Glyphs: glyphs/totalGlyphs"
     std::optional<std::size_t> totalGlyphs {}; // the source font's glyphs; unset: `glyphs`
     int mode = 0; // "BBX Build Mode:"; 3 puts the array in U8X8_FONT_SECTION
@@ -46,8 +47,12 @@ struct FontArray
 
 // Reads the bytes of one array out of C source: "NAME[LEN] ... = <initialiser>;" where the
 // initialiser is string literals (adjacent ones joined, every escape of C: octal, \x, \n,
-// \" and the rest) or a brace list of integers. The string's terminating NUL and, where
-// LEN is larger, zeros fill the array to LEN, as C does; a longer initialiser is refused.
+// \" and the rest) or a brace list of integers. LEN and the initialiser must agree: a
+// string holds LEN - 1 bytes and its terminating NUL makes LEN (or it holds LEN, without
+// the NUL, as C allows), a brace list holds LEN bytes or all but a last 0 (a font's bytes
+// without the NUL its string would add). C would fill a longer array with
+// zeros, but in a font they stand for missing bytes, so a shorter initialiser is refused
+// as a font cut short, and a longer one too.
 // Comments and preprocessor lines are skipped. `name` picks one array of a file holding
 // many; empty takes the first. Throws InputError naming line and column.
 FontArray readFontArray(std::string_view text, std::string_view name = {});

@@ -53,7 +53,12 @@ int main(int argc, char *argv[])
               "#define U8G2_FONT_SECTION(name)\n#define U8X8_FONT_SECTION(name)\n";
     for (std::size_t i = 0; i < arrays.size(); ++i) {
         const std::string name = "font" + std::to_string(i);
-        source << writeFontArray(arrays[i], { .name = name, .mode = int(i % 4) });
+        // A copyright that would end the comment, open another, join the next line to its
+        // own and break it: the comment holds it, and the compiler warns of nothing.
+        source << writeFontArray(arrays[i],
+                                 { .name = name,
+                                   .copyright = "*/ int broken; /* (c)\r\n?\?/\n\x01 ?\?/",
+                                   .mode = int(i % 4) });
         std::vector<std::uint8_t> held = arrays[i];
         if (held.back() != 0)
             held.push_back(0); // the literal's own NUL, counted in the array's length

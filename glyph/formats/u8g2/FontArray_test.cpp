@@ -103,6 +103,34 @@ TEST(FontArray, CommentBlockAndSection)
     EXPECT_THROW(writeFontArray({}, { .name = "f" }), InputError);
 }
 
+// A copyright comes from the font file as it is: it must not end the comment, open
+// another, start a trigraph, leave its line or hide what it says.
+TEST(FontArray, ACopyrightIsMadeSafeForItsCommentLine)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "(c) 2003 Bitstream", "(c) 2003 Bitstream" },
+        { "a */ int x; /* b", "a * / int x; / * b" },
+        { "a**/b", "a** /b" },
+        { "first line\r\nsecond\tline\n", "first line second line" },
+        { "\x01"
+          "bell\x7F end",
+          "bell end" },
+        { "why?\?/", "why? ?/" },
+        { "\xC2\xA9 2006 \xD0\x96", "\xC2\xA9 2006 \xD0\x96" }, // UTF-8 stays
+        { "\xA9 1999 Latin-1", "\xC2\xA9 1999 Latin-1" }, // no UTF-8: Latin-1
+        { "\xC2\x85next", "next" }, // a C1 control
+        { "evil\xE2\x80\xAE txt", "evil txt" }, // a bidirectional override
+        { " \n\t", "(null)" },
+        { "", "(null)" },
+    };
+    for (const auto &[copyright, line] : cases) {
+        const std::string source = writeFontArray({ 0 }, { .name = "f", .copyright = copyright });
+        EXPECT_EQ(source.substr(0, source.find("\n  Glyphs:")),
+                  "/*\n  Fontname: f\n  Copyright: " + line)
+                << copyright;
+    }
+}
+
 TEST(FontArray, WrittenBytesReadBack)
 {
     std::mt19937 random(5);
@@ -131,12 +159,12 @@ TEST(FontArray, ReadsTheWaysCWritesBytes)
         // Every simple escape; a literal that fills its LEN exactly has no NUL.
         { "uint8_t f[11] = \"\\a\\b\\f\\n\\r\\t\\v\\\\\\'\\\"\\?\";",
           { 7, 8, 12, 10, 13, 9, 11, '\\', '\'', '"', '?' } },
-        // A longer LEN is filled with zeros.
-        { "static const unsigned char f[0x5] = \"ab\";", { 'a', 'b', 0, 0, 0 } },
+        // A LEN in hex, counting the NUL.
+        { "static const unsigned char f[0x3] = \"ab\";", { 'a', 'b', 0 } },
         // A brace list of numbers, in any base.
         { "const uint8_t f[4] = { 0x41, 66, 0103, };", { 'A', 'B', 'C', 0 } },
         // The first array that has bytes; a two-dimensional table is no font.
-        { "int t[2][2] = { {1,2}, {3,4} };\nchar s[3] = \"x\";\nchar u[] = \"y\";", { 'x', 0, 0 } },
+        { "int t[2][2] = { {1,2}, {3,4} };\nchar s[2] = \"x\";\nchar u[] = \"y\";", { 'x', 0 } },
         // The section macro's own string is no initialiser; a '=' inside parentheses neither.
         { "const uint8_t f[2] __attribute__((aligned(2))) U8G2_FONT_SECTION(\"f = \") = \"\\5\";",
           { 5, 0 } },
@@ -155,6 +183,13 @@ TEST(FontArray, FaultsAreNamedWithTheirPlace)
         { "char f[2] = \"abc\";",
           "line 1, column 13: the initialiser of f holds 3 bytes, more "
           "than its length 2" },
+        // A LEN beyond the bytes is a font cut short, not one to fill with zeros.
+        { "char f[5] = \"ab\";",
+          "line 1, column 16: f is declared [5] (4 bytes and the string's closing NUL), but "
+          "its string holds 2 bytes: the font is cut short" },
+        { "char f[4] = { 1, 2 };",
+          "line 1, column 20: f is declared [4], but its brace list holds 2 bytes: the font "
+          "is cut short" },
         { "char f[] = \"ab\n\";", "line 1, column 12: a string literal that does not end" },
         { "char f[] = \"\\400\";", "line 1, column 13: the octal escape is more than a byte" },
         { "char f[] = \"\\x100\";", "line 1, column 13: the hex escape is more than a byte" },

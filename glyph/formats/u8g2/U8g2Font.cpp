@@ -5,6 +5,7 @@
 #include "GlyphBox.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
+#include "TextKind.h"
 
 #include <algorithm>
 #include <limits>
@@ -469,12 +470,8 @@ U8g2Encoding encodeU8g2(const Font &font, const U8g2Options &options)
         p.box = localBox(glyph, max, mode);
         p.runs = runsOf(glyph, p.box);
         p.headerBytes = glyph.code > 0xFF ? 3 : 2;
-        if (mode != 0) {
-            const int lost = glyph.inkOutside(p.box.x + p.box.shift, p.box.y, p.box.w, p.box.h);
-            if (lost > 0)
-                result.warnings.push_back(glyphLabel(glyph.code) + ": mode " + std::to_string(mode)
-                                          + " cuts off " + std::to_string(lost) + " of its pixels");
-        }
+        if (mode != 0 && glyph.inkOutside(p.box.x + p.box.shift, p.box.y, p.box.w, p.box.h) > 0)
+            result.cut.push_back(glyph.code);
         const std::string what = glyphLabel(glyph.code);
         checkByte(p.box.w, 0, 255, what + ": its box's width");
         checkByte(p.box.h, 0, 255, what + ": its box's height");
@@ -736,8 +733,18 @@ U8g2Decoding readU8g2(std::string_view input, std::string_view name)
     const auto *data = reinterpret_cast<const std::uint8_t *>(input.data());
     if (input.size() >= 2 && data[1] <= 4)
         return decodeU8g2(std::span(data, input.size()));
+    // The two kinds of font array share one form, and a source may hold both: the marks
+    // only decide when the bytes do not read.
+    const TextKind kind = recogniseText(input);
+    refuseOtherKind(kind, { TextKind::U8g2Font, TextKind::U8x8Font }, "a u8g2 font");
     const FontArray array = readFontArray(input, name);
-    return decodeU8g2(array.bytes);
+    try {
+        return decodeU8g2(array.bytes);
+    } catch (const InputError &) {
+        if (kind == TextKind::U8x8Font)
+            throw InputError(otherKindMessage(kind, "a u8g2 font"));
+        throw;
+    }
 }
 
 } // namespace glyph

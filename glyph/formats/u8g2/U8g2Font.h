@@ -72,8 +72,8 @@ struct U8g2Options
 struct U8g2Encoding
 {
     std::vector<std::uint8_t> bytes {};
-    // One line each for glyphs a mode of fixed boxes (1 to 3) cuts pixels off.
-    std::vector<std::string> warnings {};
+    // The glyphs a mode of fixed boxes (1 to 3) cuts pixels off, in code order.
+    std::vector<char32_t> cut {};
 };
 
 // The font's glyphs as a u8g2 font, in ascending code order whatever the order given.
@@ -116,7 +116,9 @@ U8g2Decoding decodeU8g2(std::span<const std::uint8_t> bytes);
 
 // Reads a u8g2 font from its C source (readFontArray: `name` picks one array of many,
 // empty the first) or from its raw bytes, told apart by the second byte: a build mode
-// (0..4) in raw bytes, never a character of source text.
+// (0..4) in raw bytes, never a character of source text. Source text of another kind
+// (recogniseText: a GFX header, a sheet, ...) is refused as that kind, and so is a u8x8
+// font's whose bytes do not read as a u8g2 font.
 U8g2Decoding readU8g2(std::string_view input, std::string_view name = {});
 
 // The letter of a build mode in the library's font names: 't', 'h', 'm' or '8'.

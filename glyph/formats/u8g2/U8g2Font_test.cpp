@@ -268,7 +268,7 @@ TEST(U8g2Font, TheWorkedFontComesOutByteForByte)
 {
     const U8g2Encoding encoded = encodeU8g2(workedFont());
     EXPECT_EQ(encoded.bytes, WorkedBytes);
-    EXPECT_TRUE(encoded.warnings.empty());
+    EXPECT_TRUE(encoded.cut.empty());
 
     const std::string source = writeFontArray(
             encoded.bytes, { .name = "u8g2_font_tiny_tf", .fontName = "-tiny-", .glyphs = 4 });
@@ -527,7 +527,7 @@ TEST(U8g2Font, CommonHeightMonospaceAndEightByEightModes)
     for (int mode = 1; mode <= 3; ++mode) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         const U8g2Encoding encoded = encodeU8g2(font, { .mode = mode });
-        EXPECT_TRUE(encoded.warnings.empty());
+        EXPECT_TRUE(encoded.cut.empty());
         const U8g2Decoding decoded = decodeU8g2(encoded.bytes);
         EXPECT_EQ(decoded.header.mode, mode);
         // Glyphs within the pen's box draw where they did.
@@ -565,8 +565,7 @@ TEST(U8g2Font, FixedBoxModesMoveGlyphsLeftOfThePenAndWarnOfCutPixels)
     EXPECT_EQ(j.pixels, (Pixels { { 1, -3 }, { 1, -1 }, { 0, 0 }, { 1, 0 } }));
 
     const U8g2Encoding eight = encodeU8g2(font, { .mode = 3 });
-    ASSERT_EQ(eight.warnings.size(), 1u);
-    EXPECT_NE(eight.warnings[0].find("'W' U+0057"), std::string::npos) << eight.warnings[0];
+    EXPECT_EQ(eight.cut, std::vector<char32_t> { U'W' });
     EXPECT_EQ(LibraryDrawer(eight.bytes).draw(U'W').pixels, (Pixels { { 0, -2 } }));
 }
 
@@ -715,6 +714,33 @@ TEST(U8g2Font, EveryDamagedByteDecodesOrIsRefused)
     for (std::size_t size = 0; size < WorkedBytes.size(); ++size)
         EXPECT_NE(errorOf(Bytes(WorkedBytes.begin(), WorkedBytes.begin() + std::ptrdiff_t(size))),
                   "no error");
+}
+
+// A source cut short: C would fill a declared array with zeros, which read as the end of
+// the glyphs, so that the cut went unseen.
+TEST(U8g2Font, ASourceCutShortIsRefused)
+{
+    // The worked font's source without its second line of bytes.
+    const std::string lineLost
+            = WorkedDeclaration.substr(0, WorkedDeclaration.find("\"\n  \"")) + "\";\n";
+    // Its first 30 bytes, declared without a length: 'A' runs past them.
+    std::string undeclared = writeFontArray(Bytes(WorkedBytes.begin(), WorkedBytes.begin() + 30),
+                                            { .name = "u8g2_font_tiny_tf" });
+    undeclared.replace(undeclared.find("[31]"), 4, "[]");
+    const std::pair<std::string, std::string> cases[] = {
+        { lineLost,
+          "line 2, column 82: u8g2_font_tiny_tf is declared [52] (51 bytes and the string's "
+          "closing NUL), but its string holds 32 bytes: the font is cut short" },
+        { undeclared, "byte 27 of the font: the record of 'A' U+0041 runs past the end" },
+    };
+    for (const auto &[source, message] : cases) {
+        try {
+            readU8g2(source);
+            ADD_FAILURE() << "read: " << source;
+        } catch (const InputError &error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(U8g2Font, ReadsOneFontOfASourceWithMany)

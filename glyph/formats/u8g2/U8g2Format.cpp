@@ -24,6 +24,17 @@ void addNotes(std::vector<std::string> *notes, const std::vector<std::string> &l
         notes->insert(notes->end(), lines.begin(), lines.end());
 }
 
+// One line for all the glyphs whose ink the boxes cut, however many there are:
+// "build mode 3 cut off ink of 72 glyphs: 'A' U+0041, ... and 67 more".
+void noteCut(std::vector<std::string> *notes, const std::string &boxes,
+             const std::vector<char32_t> &cut)
+{
+    if (!notes || cut.empty())
+        return;
+    notes->push_back(boxes + " cut off ink of " + std::to_string(cut.size())
+                     + (cut.size() == 1 ? " glyph: " : " glyphs: ") + firstFewGlyphs(cut));
+}
+
 class FontArrayFormat : public GlyphFormat
 {
 public:
@@ -70,11 +81,12 @@ public:
     {
         FontArrayInfo info;
         info.name = settings.name;
+        info.copyright = font.copyright;
         info.glyphs = font.glyphs.size();
         std::vector<std::uint8_t> bytes;
         if (m_tiles) {
             U8x8Encoding encoding = encodeU8x8(font);
-            addNotes(settings.notes, encoding.warnings);
+            noteCut(settings.notes, "the tiles", encoding.cut);
             bytes = std::move(encoding.bytes);
             info.mode = 3;
         } else {
@@ -83,7 +95,7 @@ public:
             if (!settings.reference.empty())
                 options.ascents = u8g2Ascents(Font { settings.reference, std::nullopt });
             U8g2Encoding encoding = encodeU8g2(font, options);
-            addNotes(settings.notes, encoding.warnings);
+            noteCut(settings.notes, "build mode " + std::to_string(options.mode), encoding.cut);
             bytes = std::move(encoding.bytes);
             info.mode = options.mode;
         }

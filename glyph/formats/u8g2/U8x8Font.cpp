@@ -5,6 +5,7 @@
 #include "GlyphBox.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
+#include "TextKind.h"
 
 #include <algorithm>
 #include <limits>
@@ -96,11 +97,8 @@ U8x8Encoding encodeU8x8(const Font &font, const U8x8Options &options)
                 }
             }
         }
-        const int lost = glyph.inkOutside(left, topRow - 8 * down + 1, 8 * across, 8 * down);
-        if (lost > 0)
-            result.warnings.push_back(glyphLabel(glyph.code) + ": " + std::to_string(across) + " x "
-                                      + std::to_string(down) + " tiles cut off "
-                                      + std::to_string(lost) + " of its pixels");
+        if (glyph.inkOutside(left, topRow - 8 * down + 1, 8 * across, 8 * down) > 0)
+            result.cut.push_back(glyph.code);
     }
     return result;
 }
@@ -123,22 +121,34 @@ U8x8Decoding decodeU8x8(std::span<const std::uint8_t> bytes)
 
     U8x8Decoding result;
     std::size_t data = 2;
-    if (bytes.size() >= 4 && bytes[2] > 0 && bytes[3] > 0
-        && fits(4 + codes * bytes[2] * bytes[3] * 8)) {
+    const bool tileCounts = bytes.size() >= 4 && bytes[2] > 0 && bytes[3] > 0;
+    const std::size_t tileBytes = tileCounts ? std::size_t(bytes[2]) * bytes[3] * 8 : 8;
+    if (tileCounts && fits(4 + codes * tileBytes)) {
         result.tilesAcross = bytes[2];
         result.tilesDown = bytes[3];
         data = 4;
     } else if (fits(2 + codes * 8)) {
         result.fourByteHeader = false;
     } else {
-        std::string expected = std::to_string(2 + codes * 8) + " (two-byte header)";
-        if (bytes.size() >= 4 && bytes[2] > 0 && bytes[3] > 0)
-            expected = std::to_string(4 + codes * bytes[2] * bytes[3] * 8) + " ("
-                    + std::to_string(bytes[2]) + " x " + std::to_string(bytes[3]) + " tiles) or "
-                    + expected;
-        throw InputError("the font has " + std::to_string(bytes.size()) + " bytes; codes "
-                         + std::to_string(first) + ".." + std::to_string(last) + " need "
-                         + expected);
+        // Told by the header where tile counts stand there, else by the older one.
+        const std::size_t header = tileCounts ? 4 : 2;
+        const std::size_t need = header + codes * tileBytes;
+        const std::string layout = tileCounts
+                ? std::to_string(bytes[2]) + " x " + std::to_string(bytes[3]) + " tiles; "
+                        + std::to_string(2 + codes * 8) + " with the older two-byte header"
+                : "the two-byte header";
+        const std::string needs = "codes " + std::to_string(first) + ".." + std::to_string(last)
+                + " need " + std::to_string(need) + " bytes (" + layout + "), the font holds "
+                + std::to_string(bytes.size());
+        if (bytes.size() < need) {
+            const std::size_t cut = (bytes.size() - header) / tileBytes;
+            throw InputError("byte " + std::to_string(header + cut * tileBytes)
+                             + " of the font: the tiles of "
+                             + glyphLabel(char32_t(first + int(cut)))
+                             + " run past the end of the font: " + needs);
+        }
+        throw InputError("byte " + std::to_string(need)
+                         + " of the font: bytes after the tiles of the last code: " + needs);
     }
     const int width = 8 * result.tilesAcross;
     const int height = 8 * result.tilesDown;
@@ -172,8 +182,17 @@ U8x8Decoding readU8x8(std::string_view input, std::string_view name)
     const auto *data = reinterpret_cast<const std::uint8_t *>(input.data());
     if (input.size() >= 4 && data[2] >= 1 && data[2] <= 8 && data[3] >= 1 && data[3] <= 8)
         return decodeU8x8(std::span(data, input.size()));
+    // As readU8g2: the marks of the other kind only decide when the bytes do not read.
+    const TextKind kind = recogniseText(input);
+    refuseOtherKind(kind, { TextKind::U8g2Font, TextKind::U8x8Font }, "a u8x8 font");
     const FontArray array = readFontArray(input, name);
-    return decodeU8x8(array.bytes);
+    try {
+        return decodeU8x8(array.bytes);
+    } catch (const InputError &) {
+        if (kind == TextKind::U8g2Font)
+            throw InputError(otherKindMessage(kind, "a u8x8 font"));
+        throw;
+    }
 }
 
 } // namespace glyph

@@ -30,8 +30,8 @@ struct U8x8Options
 struct U8x8Encoding
 {
     std::vector<std::uint8_t> bytes {};
-    // One line each for glyphs the tiles cut pixels off.
-    std::vector<std::string> warnings {};
+    // The glyphs the tiles cut pixels off, in code order.
+    std::vector<char32_t> cut {};
 };
 
 // Fixed cells (no glyph has metrics) sit with their top left at the tiles' top left, so
@@ -51,12 +51,15 @@ struct U8x8Decoding
 };
 
 // Reads a tile font's bytes, with the four-byte header or the older two-byte one (told
-// apart by the length, which one of them fits). A size that fits neither, a last code
-// below the first, tiles of 0 or glyphs larger than a picture: InputError.
+// apart by the length, which one of them fits). A last code below the first, tiles of 0 or
+// glyphs larger than a picture: InputError. So is a size that fits neither header, naming
+// the byte where the tiles of the first code cut short begin, or where the bytes after the
+// last code begin.
 U8x8Decoding decodeU8x8(std::span<const std::uint8_t> bytes);
 
 // From the C source (readFontArray) or from raw bytes with the four-byte header (told apart
-// by the tile counts 1..8 in bytes 2 and 3, never characters of source text).
+// by the tile counts 1..8 in bytes 2 and 3, never characters of source text). Source text
+// of another kind is refused as that kind, as readU8g2 refuses it.
 U8x8Decoding readU8x8(std::string_view input, std::string_view name = {});
 
 } // namespace glyph

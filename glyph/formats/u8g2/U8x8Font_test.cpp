@@ -83,7 +83,7 @@ TEST(U8x8Font, TheWorkedFontComesOutByteForByteFromCellsAndFromBoxes)
     for (const Font &font : { cells, boxes }) {
         const U8x8Encoding encoded = encodeU8x8(font);
         EXPECT_EQ(encoded.bytes, WorkedBytes);
-        EXPECT_TRUE(encoded.warnings.empty());
+        EXPECT_TRUE(encoded.cut.empty());
     }
     const std::string source
             = writeFontArray(WorkedBytes, { .name = "u8x8_font_t8_f", .glyphs = 2, .mode = 3 });
@@ -121,8 +121,7 @@ TEST(U8x8Font, GlyphsOfSeveralTilesLieRowByRowFromTheTopLeft)
 
     // Fewer tiles than the glyphs need: what falls outside is named.
     const U8x8Encoding cut = encodeU8x8(font, { .tilesAcross = 1, .tilesDown = 1 });
-    ASSERT_EQ(cut.warnings.size(), 1u);
-    EXPECT_EQ(cut.warnings[0], "'3' U+0033: 1 x 1 tiles cut off 3 of its pixels");
+    EXPECT_EQ(cut.cut, std::vector<char32_t> { U'3' });
     EXPECT_EQ(drawTiles(cut.bytes, '3'), (Pixels { { 0, 0 } }));
 }
 
@@ -157,9 +156,26 @@ TEST(U8x8Font, BrokenFontsAreRefused)
         { Bytes { 0x41 }, "this one has 1 bytes" },
         { Bytes { 0x43, 0x41, 1, 1 },
           "byte 1 of the font: the last code 65 is below the first 67" },
+        // A size that fits neither header names where the tiles run out, or where the
+        // bytes after the last code start.
         { Bytes(WorkedBytes.begin(), WorkedBytes.end() - 1),
-          "the font has 27 bytes; codes 65..67 need 28 (1 x 1 tiles) or 26 (two-byte header)" },
-        { Bytes { 0x41, 0x41, 3, 1, 0, 0, 0, 0 }, "need 28 (3 x 1 tiles) or 10" },
+          "byte 20 of the font: the tiles of 'C' U+0043 run past the end of the font: codes "
+          "65..67 need 28 bytes (1 x 1 tiles; 26 with the older two-byte header), the font "
+          "holds 27" },
+        { Bytes { 0x41, 0x41, 3, 1, 0, 0, 0, 0 },
+          "byte 4 of the font: the tiles of 'A' U+0041 run past the end of the font: codes "
+          "65..65 need 28 bytes (3 x 1 tiles; 10 with the older two-byte header), the font "
+          "holds 8" },
+        { Bytes { 0x41, 0x42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+          "byte 10 of the font: the tiles of 'B' U+0042 run past the end of the font: codes "
+          "65..66 need 18 bytes (the two-byte header), the font holds 12" },
+        { [] {
+             Bytes longer = WorkedBytes;
+             longer.insert(longer.end(), { 1, 2 });
+             return longer;
+         }(),
+          "byte 28 of the font: bytes after the tiles of the last code: codes 65..67 need 28 "
+          "bytes" },
     };
     for (const auto &[bytes, message] : cases) {
         const std::string got = errorOf(bytes);
@@ -204,7 +220,7 @@ TEST(U8x8Font, RenderedFontsRoundTrip)
         options.skipMissing = true;
         const Font font { renderFont(options).glyphs, {} };
         const U8x8Encoding encoded = encodeU8x8(font);
-        EXPECT_TRUE(encoded.warnings.empty());
+        EXPECT_TRUE(encoded.cut.empty());
         for (const Glyph &glyph : font.glyphs)
             EXPECT_EQ(drawTiles(encoded.bytes, unsigned(glyph.codePoint)), pixelsOf(glyph.picture))
                     << glyphLabel(glyph.codePoint);
