@@ -796,12 +796,30 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
     return unpackBitmap(t.bytes, *width, *height, *layout);
 }
 
-std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
+void checkFontBitmapWriting(const BitmapWriting &writing)
 {
-    checkCName(writing.name, { {}, "<stdint.h>", {} });
-    if (writing.format == BitmapFormat::Xbm)
+    static constexpr std::string_view FontMacros[]
+            = { "_H", "_WIDTH", "_HEIGHT", "_BYTES", "_COUNT", "_FIRST" };
+    switch (writing.format) {
+    case BitmapFormat::C:
+        checkCName(writing.name, { {}, "<stdint.h>", FontMacros });
+        break;
+    case BitmapFormat::Arduino:
+        checkCName(writing.name,
+                   { pgmspaceNames(), "<stdint.h> and <avr/pgmspace.h>", FontMacros });
+        break;
+    case BitmapFormat::Python:
+        checkPythonName(writing.name);
+        break;
+    case BitmapFormat::Xbm:
         throw InputError::about(Setting::Format, "XBM holds one picture, not a font; ",
                                 " must be c, arduino or python for a font");
+    }
+}
+
+std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
+{
+    checkFontBitmapWriting(writing);
     if (glyphs.empty())
         throw InputError("the font has no glyph");
     const Picture &cell = glyphs.front().picture;

@@ -399,6 +399,41 @@ TEST(BitmapLayout, WritesAFontTableInPages)
               "}\n");
 }
 
+// A font table's name is checked in the language of its format: a Python module was
+// refused a name such as "int" because the writer checked every name as C.
+TEST(BitmapLayout, ChecksAFontTablesNameForTheFormatsLanguage)
+{
+    const struct
+    {
+        BitmapFormat format;
+        const char *name;
+        bool accepted;
+    } cases[] = {
+        { BitmapFormat::Python, "int", true },       { BitmapFormat::Python, "font", true },
+        { BitmapFormat::Python, "def", false },      { BitmapFormat::Python, "True", false },
+        { BitmapFormat::C, "True", true },           { BitmapFormat::C, "int", false },
+        { BitmapFormat::C, "int8", false }, // INT8_WIDTH is <stdint.h>'s
+        { BitmapFormat::Arduino, "PROGMEM", false }, { BitmapFormat::Arduino, "digits", true },
+    };
+    const GlyphList glyphs = { { U'1', readPicture("#.\n##\n") } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BitmapWriting writing { c.format, BitmapLayout::Pages, c.name };
+        if (c.accepted) {
+            EXPECT_NO_THROW(checkFontBitmapWriting(writing));
+            EXPECT_NE(writeFontBitmaps(glyphs, writing).find(c.name), std::string::npos);
+            continue;
+        }
+        try {
+            writeFontBitmaps(glyphs, writing);
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError &error) {
+            EXPECT_EQ(error.setting(), Setting::Name);
+        }
+        EXPECT_THROW(checkFontBitmapWriting(writing), InputError);
+    }
+}
+
 TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
 {
     const GlyphList glyphs = fontOf(5, 7, { U'A', U'B' });
