@@ -25,7 +25,7 @@ namespace rastercode {
 
 namespace {
 
-// Outline fonts beyond this cannot fit the 16 x 16 cell anyway.
+// Outline fonts beyond this cannot fit the largest cell anyway.
 constexpr int MaxRenderSize = 1000;
 
 // How many characters a summary line names before it only counts the rest.
@@ -98,7 +98,8 @@ Options:
   --layout L        rows-msb, rows-lsb or pages (see 'rastercode font encode
                     --help')
   --format F        gfx, u8g2 or u8x8
-  --cell WxH        the cell size in pixels, 1..16 each way
+  --cell WxH        the cell size in pixels, 1..16 each way with --mode, up
+                    to 255 with --layout
   --name NAME       the font to read of a file that holds several (u8g2,
                     u8x8); default the first
   --preview FILE    also write a magnified PNG picture of the glyphs
@@ -146,7 +147,8 @@ Options:
                    '-' is literal first or last in its piece ("-", "+-") or as
                    0x2D; default the printable ASCII set 0x20-0x7E
   --charset NAME   {charsets}
-  --cell WxH       the cell, 1..16 each way; default the font's own metrics
+  --cell WxH       the cell, 1..16 each way for --mode and --symbol, up to 255
+                   for --layout and a sheet; default the font's own metrics
                    for the chosen characters
   --clip           cut ink that leaves the cell instead of failing; one line
                    says how many glyphs were cut
@@ -347,6 +349,13 @@ BitmapWriting layoutWriting(const TextOption &layout, const TextOption &format,
     return writing;
 }
 
+// The largest cell, each way, that the glyphs' output holds: a glyph sheet (no format) and
+// the bitmap layouts take any glyph, the packing modes and the HD44780 banks 16 x 16.
+int largestCell(const GlyphFormat *format, bool layout)
+{
+    return layout || !format ? GlyphMaxSize : PackingMaxSize;
+}
+
 // What a writer said, one line each on standard error.
 void sayNotes(Context &context, const std::vector<std::string> &notes)
 {
@@ -485,7 +494,9 @@ public:
             if (m_format.given())
                 throw UsageError("--format " + m_format.value
                                  + " states every glyph's size; leave out --cell");
-            const auto [width, height] = cellSize(m_cell.value);
+            // A table of packed glyphs holds cells of up to 16 x 16, one in a layout any.
+            const auto [width, height] = sizeOption(
+                    "cell", m_cell.value, m_layout.given() ? GlyphMaxSize : PackingMaxSize);
             settings.width = width;
             settings.height = height;
         }
@@ -764,8 +775,9 @@ public:
             render.charset = source.charset;
             render.sizePx = *size.pixels;
             render.chars = chars;
+            render.maxCell = largestCell(format, layout.has_value());
             if (m_cell.given()) {
-                const auto [width, height] = cellSize(m_cell.value);
+                const auto [width, height] = sizeOption("cell", m_cell.value, render.maxCell);
                 render.cellWidth = width;
                 render.cellHeight = height;
             }

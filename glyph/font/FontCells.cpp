@@ -9,7 +9,7 @@
 
 namespace glyph {
 
-FontCells fontCells(const Font &font)
+FontCells fontCells(const Font &font, int maxCell)
 {
     FontCells cells;
     int left = 0, right = 1, top = 1, bottom = 0;
@@ -47,11 +47,10 @@ FontCells fontCells(const Font &font)
     }
     const int width = right - left;
     const int height = top - bottom;
-    if (width > PackingMaxSize || height > PackingMaxSize)
+    if (width > maxCell || height > maxCell)
         throw InputError("the glyphs need a common cell of " + std::to_string(width) + " x "
-                         + std::to_string(height) + ", larger than the "
-                         + std::to_string(PackingMaxSize) + " x " + std::to_string(PackingMaxSize)
-                         + " a glyph can be");
+                         + std::to_string(height) + ", larger than the " + std::to_string(maxCell)
+                         + " x " + std::to_string(maxCell) + " a glyph of the output can be");
     cells.descent = -bottom;
     cells.penColumn = -left;
     cells.glyphs.reserve(font.glyphs.size());

@@ -18,8 +18,10 @@ struct FontCells
 // from the leftmost ink or the pen to the furthest ink or advance, and from the highest
 // ink to the lowest ink or the baseline, so that every glyph keeps its place against the
 // others; glyphs without metrics must already share a cell and are kept as they are.
-// Advances beyond the cell's width are lost. Throws InputError when the cell would be
-// larger than a picture, or the fixed cells differ in size.
-FontCells fontCells(const Font &font);
+// Advances beyond the cell's width are lost. Throws InputError when the common cell would be
+// larger than `maxCell` either way (what the output the cells go to holds: PackingMaxSize for
+// the packing modes, up to GlyphMaxSize for a sheet or a bitmap layout), or the fixed cells
+// differ in size.
+FontCells fontCells(const Font &font, int maxCell = PackingMaxSize);
 
 } // namespace glyph

@@ -832,6 +832,11 @@ std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writi
                                "size");
     if (cell.width() == 0 || cell.height() == 0)
         throw InputError(glyphLabel(glyphs.front().codePoint) + " has no pixel");
+    // The reader's bound: whatever is written here reads back.
+    if (cell.width() > GlyphMaxSize || cell.height() > GlyphMaxSize)
+        throw InputError("the cell " + sizeText(cell.width(), cell.height())
+                         + " is larger than a glyph can be, "
+                         + sizeText(GlyphMaxSize, GlyphMaxSize));
     const std::size_t bytes = packedBytes(cell.width(), cell.height(), writing.layout);
     const std::string NAME = upper(writing.name);
     const bool gapless = contiguous(glyphs);

@@ -356,7 +356,9 @@ TEST(BitmapLayout, AFixedCellFontInEveryLayoutAndFormatReadsBack)
 {
     const std::vector<char32_t> gapless = { U'A', U'B', U'C' };
     const std::vector<char32_t> gaps = { U'\'', U'\\', U'Ж', 0x07, 0x1F600 };
-    for (const auto &[width, height] : { std::pair(8, 8), std::pair(5, 7), std::pair(12, 16) }) {
+    // 24 x 32: clock digits for a 128 x 64 display, beyond the packing modes' 16 x 16.
+    for (const auto &[width, height] :
+         { std::pair(8, 8), std::pair(5, 7), std::pair(12, 16), std::pair(24, 32) }) {
         for (const auto &codes : { gapless, gaps }) {
             const GlyphList glyphs = fontOf(width, height, codes);
             for (const BitmapFormat format :
@@ -457,6 +459,9 @@ TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
                                   { BitmapFormat::C, BitmapLayout::Pages, "f" }),
                  InputError);
     EXPECT_THROW(writeFontBitmaps(glyphs, { BitmapFormat::Xbm, BitmapLayout::RowsLsb, "f" }),
+                 InputError);
+    EXPECT_THROW(writeFontBitmaps({ { U'A', Picture(256, 8) } },
+                                  { BitmapFormat::C, BitmapLayout::Pages, "f" }),
                  InputError);
 }
 
