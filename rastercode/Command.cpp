@@ -210,6 +210,8 @@ std::string_view optionOf(Setting setting)
         return "--charset";
     case Setting::Resolution:
         return "--dpi";
+    case Setting::Text:
+        return "--text";
     }
     return {};
 }

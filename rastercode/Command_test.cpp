@@ -781,6 +781,92 @@ TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
     }
 }
 
+// The glyph header lines of a sheet: "--- 'A' U+0041" each.
+std::vector<std::string> sheetHeaders(const std::string &sheet)
+{
+    std::vector<std::string> headers;
+    std::istringstream lines(sheet);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("--- "))
+            headers.push_back(line);
+    return headers;
+}
+
+// --chars reads "ab-cd" as a range and a comma as the end of a piece; --text takes a
+// string as it stands and --chars-file the characters of a file of strings, and the three
+// join in one order whatever the order they are given in.
+TEST(Command, FontRenderTakesCharactersFromTextAndFiles)
+{
+    const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    const std::vector<std::string_view> render = { "font", "render", mono, "--size", "12" };
+    const auto with = [&](std::vector<std::string_view> more) {
+        std::vector<std::string_view> args = render;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<std::string_view> args;
+        std::string input;
+        std::vector<std::string> headers;
+    } cases[] = {
+        { "a range in --chars",
+          with({ "--chars", "ab-cd" }),
+          "",
+          { "--- 'a' U+0061", "--- 'b' U+0062", "--- 'c' U+0063", "--- 'd' U+0064" } },
+        { "no range in --text",
+          with({ "--text", "ab-cd" }),
+          "",
+          { "--- 'a' U+0061", "--- 'b' U+0062", "--- '-' U+002D", "--- 'c' U+0063",
+            "--- 'd' U+0064" } },
+        { "a comma in --text",
+          with({ "--text", "Hi, you" }),
+          "",
+          { "--- 'H' U+0048", "--- 'i' U+0069", "--- ',' U+002C", "--- ' ' U+0020",
+            "--- 'y' U+0079", "--- 'o' U+006F", "--- 'u' U+0075" } },
+        { "the strings of a file, its line ends aside",
+          with({ "--chars-file", "-" }),
+          "\xEF\xBB\xBFStart\r\nStop\n",
+          { "--- 'S' U+0053", "--- 't' U+0074", "--- 'a' U+0061", "--- 'r' U+0072",
+            "--- 'o' U+006F", "--- 'p' U+0070" } },
+        { "all three, in one order, each character once",
+          with({ "--text", "x,", "--chars-file", "-", "--chars", "a-c" }),
+          "cz\n",
+          { "--- 'a' U+0061", "--- 'b' U+0062", "--- 'c' U+0063", "--- 'z' U+007A",
+            "--- 'x' U+0078", "--- ',' U+002C" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(sheetHeaders(result.out), c.headers);
+    }
+
+    const CommandCase refused[] = {
+        { "a file that is no UTF-8", with({ "--chars-file", "-" }),
+          "ok\nab\xFF"
+          "c\n",
+          1, "",
+          "rastercode: standard input: line 2, column 3: byte 0xFF starts no valid UTF-8 "
+          "character\n" },
+        { "a file of line ends alone", with({ "--chars-file", "-" }), "\n\r\n", 1, "",
+          "rastercode: standard input: the file holds no character, only line ends\n" },
+        { "an empty text", with({ "--text", "" }), "", 2, "",
+          usageError("font render", "--text is empty") },
+        { "a range that runs backwards", with({ "--chars", "0x7E-0x20" }), "", 2, "",
+          usageError("font render", "--chars: the range '0x7E-0x20' runs backwards") },
+        { "the font and the file both standard input",
+          { "font", "render", "-", "--size", "12", "--chars-file", "-" },
+          "",
+          2,
+          "",
+          usageError("font render", "FONT and --chars-file cannot both be standard input ('-')") },
+    };
+    expectRuns(refused);
+}
+
 // The font formats and layouts: what does not go together is a usage error found before
 // the font is opened (f.ttf does not exist).
 TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)

@@ -112,9 +112,9 @@ Examples:
 
 constexpr std::string_view FontRenderHelp
         = R"(Usage: rastercode font render FONT --size SIZE [--dpi DPI] [--chars SET]
-           [--charset NAME] [--cell WxH] [--clip] [--skip-missing]
-           [--mode N | --symbol | --layout L] [--format F] [--name NAME] [--art]
-           [--preview FILE.png]
+           [--chars-file FILE] [--text STRING] [--charset NAME] [--cell WxH]
+           [--clip] [--skip-missing] [--mode N | --symbol | --layout L]
+           [--format F] [--name NAME] [--art] [--preview FILE.png]
 
 Rasterises characters of a font file through FreeType: TrueType and OpenType
 outlines in monochrome, hinted; bitmap fonts (BDF, PCF, .pcf.gz, OTB, PSF) bit
@@ -145,7 +145,16 @@ Options:
                    of code points or characters (0x20-0x7E, U+0410-U+044F,
                    A-Z) and literal UTF-8 text (АБВ); a comma is 0x2C, and a
                    '-' is literal first or last in its piece ("-", "+-") or as
-                   0x2D; default the printable ASCII set 0x20-0x7E
+                   0x2D; so "ab-cd" is a, b to c, and d
+  --chars-file FILE
+                   every character of a UTF-8 text file (the strings of a
+                   user interface, say), line ends aside; '-' is standard
+                   input
+  --text STRING    every character of STRING as it stands, ',' and '-'
+                   included, no ranges
+                   --chars, --chars-file and --text may be combined: the
+                   glyphs come in that order, each character once; without
+                   any of them the printable ASCII set 0x20-0x7E
   --charset NAME   {charsets}
   --cell WxH       the cell, 1..16 each way for --mode and --symbol, up to 255
                    for --layout and a sheet; default the font's own metrics
@@ -642,6 +651,26 @@ RenderSize renderSize(const TextOption &option)
     return { int(size.value), std::nullopt };
 }
 
+// The characters of --chars, --chars-file and --text together, in that order, each once;
+// the printable ASCII set when none is given. The file is read whole, its name then what
+// messages name.
+std::vector<char32_t> chosenCharacters(Context &context, const TextOption &chars,
+                                       const TextOption &file, const TextOption &text)
+{
+    if (!chars.given() && !file.given() && !text.given())
+        return printableAscii();
+    CharacterList list;
+    if (chars.given())
+        list.add(parseCharSet(chars.value));
+    if (file.given()) {
+        const Operand operand { "--chars-file", file.option, file.value };
+        list.add(fileCharacters(context.read(operand)));
+    }
+    if (text.given())
+        list.add(textCharacters(text.value));
+    return list.take();
+}
+
 class FontRenderCommand : public Subcommand
 {
 public:
@@ -662,6 +691,8 @@ public:
         d.option("--size", m_size);
         d.option("--dpi", m_dpi);
         d.option("--chars", m_chars);
+        d.option("--chars-file", m_charsFile);
+        d.option("--text", m_text);
         d.option("--charset", m_charset);
         d.option("--cell", m_cell);
         d.flag("--clip", m_clip);
@@ -730,6 +761,8 @@ public:
                                  + ": points are for --format gfx, u8g2 or u8x8; give the "
                                    "size in pixels");
         }
+        if (m_charsFile.given() && m_charsFile.value == "-" && m_font.value == "-")
+            throw UsageError("FONT and --chars-file cannot both be standard input ('-')");
         if (m_dpi.given() && !size.points)
             throw UsageError("--dpi sets the resolution of a size in points; give --size with a "
                              "pt suffix, such as 9pt");
@@ -740,8 +773,7 @@ public:
             source.data = context.read(m_font, MaxFontBytes);
         if (m_charset.given())
             source.charset = m_charset.value;
-        const std::vector<char32_t> chars
-                = m_chars.given() ? parseCharSet(m_chars.value) : printableAscii();
+        const std::vector<char32_t> chars = chosenCharacters(context, m_chars, m_charsFile, m_text);
         const std::string fontName = m_font.value == "-" ? "standard input" : m_font.value;
         context.setSource(fontName);
 
@@ -861,6 +893,8 @@ private:
     TextOption m_size;
     TextOption m_dpi;
     TextOption m_chars;
+    TextOption m_charsFile;
+    TextOption m_text;
     TextOption m_charset;
     TextOption m_cell;
     FlagOption m_clip;

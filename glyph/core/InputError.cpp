@@ -44,6 +44,8 @@ std::string_view settingWords(Setting setting)
         return "the font's character set";
     case Setting::Resolution:
         return "the resolution";
+    case Setting::Text:
+        return "the text";
     }
     return {};
 }

@@ -39,6 +39,7 @@ enum class Setting {
     BuildMode, // a u8g2 font's build mode
     Charset, // the character set a font's codes are read in
     Resolution, // the resolution that turns points into pixels
+    Text, // text whose characters are taken from a font, as they stand
 };
 
 // "the packing mode", "the cell size", ...
