@@ -212,6 +212,8 @@ std::string_view optionOf(Setting setting)
         return "--dpi";
     case Setting::Text:
         return "--text";
+    case Setting::CodePage:
+        return "--encoding";
     }
     return {};
 }

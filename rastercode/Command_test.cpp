@@ -781,6 +781,39 @@ TEST(Command, FontRenderSummarisesWhatItSkipsAndClips)
     }
 }
 
+// A GFX font holds codes up to 0xFF: Cyrillic goes in at its CP1251 codes and comes back
+// as Cyrillic; without the code page it would be refused.
+TEST(Command, AGfxFontStoresCharactersThroughACodePage)
+{
+    const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::vector<std::string_view> render
+            = { "font", "render", sans, "--size", "9pt", "--text", "AЖя", "--format", "gfx" };
+    const Result refused = run(render);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("'Ж' U+0416 is beyond U+00FF"), std::string::npos) << refused.err;
+
+    std::vector<std::string_view> args = render;
+    args.insert(args.end(), { "--encoding", "CP1251" });
+    const Result header = run(args);
+    ASSERT_EQ(header.code, 0) << header.err;
+    // 'Ж' is CP1251's 0xC6 and 'я' its 0xFF: the font runs from 'A' to 0xFF.
+    EXPECT_NE(header.out.find("  0x41, 0xFF, "), std::string::npos) << header.out;
+
+    const Result sheet
+            = run({ "font", "decode", "--format", "gfx", "--encoding", "CP1251" }, header.out);
+    ASSERT_EQ(sheet.code, 0) << sheet.err;
+    for (const char *label : { "--- 'A' U+0041 ", "--- 'Ж' U+0416 ", "--- 'я' U+044F " })
+        EXPECT_NE(sheet.out.find(label), std::string::npos) << label;
+    EXPECT_EQ(sheet.out.find("U+00C6"), std::string::npos);
+    const Result again
+            = run({ "font", "encode", "--format", "gfx", "--encoding", "windows-1251" }, sheet.out);
+    EXPECT_EQ(again.out, header.out);
+
+    // Read without the code page, the codes are Latin-1's.
+    const Result latin = run({ "font", "decode", "--format", "gfx" }, header.out);
+    EXPECT_NE(latin.out.find("--- 'Æ' U+00C6 "), std::string::npos);
+}
+
 // The glyph header lines of a sheet: "--- 'A' U+0041" each.
 std::vector<std::string> sheetHeaders(const std::string &sheet)
 {
@@ -924,6 +957,30 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
         { "pick a font of a GFX header",
           { "font", "decode", "--format", "gfx", "--name", "x" },
           "--name picks a u8g2 or u8x8 font; give --format u8g2 or u8x8" },
+        { "a code page for a table of code points",
+          { "font", "encode", "--mode", "0", "--format", "c", "--encoding", "CP1251" },
+          "--encoding is for the formats that store character codes in a code page, --format "
+          "gfx; --format c takes none" },
+        { "a code page for a layout",
+          { "font", "render", "f.ttf", "--size", "12", "--layout", "pages", "--encoding",
+            "CP1251" },
+          "--encoding is for the formats that store character codes in a code page, --format "
+          "gfx\n" },
+        { "a code page for a sheet",
+          { "font", "render", "f.ttf", "--size", "12", "--encoding", "CP1251" },
+          "--encoding is for the formats that store character codes in a code page, --format "
+          "gfx\n" },
+        { "a code page for a table read back",
+          { "font", "decode", "--mode", "0", "--encoding", "CP1251" },
+          "--encoding is for the formats that store character codes in a code page, --format "
+          "gfx\n" },
+        { "a code page of two bytes a character",
+          { "font", "decode", "--format", "gfx", "--encoding", "GB2312" },
+          "--encoding GB2312 is no character set of one byte a character; use ASCII, "
+          "ISO8859-1," },
+        { "a code page that does not exist",
+          { "font", "render", "f.ttf", "--size", "9pt", "--format", "gfx", "--encoding", "CP9999" },
+          "--encoding CP9999 is no character set of one byte a character" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,7 +33,7 @@ constexpr std::size_t NamedInSummary = 5;
 
 constexpr std::string_view FontEncodeHelp
         = R"(Usage: rastercode font encode [--mode N] [--format F] [--layout L]
-           [--name NAME] [--art] [SHEET]
+           [--name NAME] [--art] [--encoding NAME] [SHEET]
 
 Reads a glyph sheet (see 'rastercode font --help') and writes it as firmware
 reads it: a table of the glyphs packed in packing mode N with the very code
@@ -58,6 +58,8 @@ Options:
                not use already, or a Python name that is no keyword (default
                font)
   --art        each glyph's picture in a comment beside its row
+  --encoding NAME
+               {encoding}
   -h, --help   show this help
 
 u8g2 build modes: 0 proportional, every glyph in its own box; 1 every box of
@@ -73,7 +75,8 @@ Examples:
 
 constexpr std::string_view FontDecodeHelp
         = R"(Usage: rastercode font decode [--mode N | --layout L | --format F]
-           [--cell WxH] [--name NAME] [--preview FILE.png] [FILE]
+           [--cell WxH] [--name NAME] [--encoding NAME] [--preview FILE.png]
+           [FILE]
 
 Reads a font table or a graphics library's font back into the glyph sheet it
 holds: the exact inverse of 'font encode'.
@@ -102,6 +105,7 @@ Options:
                     to 255 with --layout
   --name NAME       the font to read of a file that holds several (u8g2,
                     u8x8); default the first
+  --encoding NAME   {encoding}
   --preview FILE    also write a magnified PNG picture of the glyphs
   -h, --help        show this help
 
@@ -112,9 +116,10 @@ Examples:
 
 constexpr std::string_view FontRenderHelp
         = R"(Usage: rastercode font render FONT --size SIZE [--dpi DPI] [--chars SET]
-           [--chars-file FILE] [--text STRING] [--charset NAME] [--cell WxH]
-           [--clip] [--skip-missing] [--mode N | --symbol | --layout L]
-           [--format F] [--name NAME] [--art] [--preview FILE.png]
+           [--chars-file FILE] [--text STRING] [--charset NAME]
+           [--encoding NAME] [--cell WxH] [--clip] [--skip-missing]
+           [--mode N | --symbol | --layout L] [--format F] [--name NAME] [--art]
+           [--preview FILE.png]
 
 Rasterises characters of a font file through FreeType: TrueType and OpenType
 outlines in monochrome, hinted; bitmap fonts (BDF, PCF, .pcf.gz, OTB, PSF) bit
@@ -156,6 +161,7 @@ Options:
                    glyphs come in that order, each character once; without
                    any of them the printable ASCII set 0x20-0x7E
   --charset NAME   {charsets}
+  --encoding NAME  {encoding}
   --cell WxH       the cell, 1..16 each way for --mode and --symbol, up to 255
                    for --layout and a sheet; default the font's own metrics
                    for the chosen characters
@@ -358,6 +364,43 @@ BitmapWriting layoutWriting(const TextOption &layout, const TextOption &format,
     return writing;
 }
 
+// The formats that store their characters' codes in a code page: "gfx".
+std::string codePageFormats()
+{
+    std::string names;
+    for (const GlyphFormat *format : glyphFormats(FormatFamily::Font))
+        if (format->takesCodePage())
+            names += (names.empty() ? "" : ", ") + std::string(format->name());
+    return names;
+}
+
+// The code page of --encoding for the format's settings, checked before any input is read;
+// refused for an output that stores no codes in one (no format: a sheet or a layout).
+std::string codePageOf(const TextOption &encoding, const GlyphFormat *format)
+{
+    if (!encoding.given())
+        return {};
+    if (!format || !format->takesCodePage())
+        throw UsageError(
+                "--encoding is for the formats that store character codes in a code "
+                "page, --format "
+                + codePageFormats()
+                + (format ? "; --format " + std::string(format->name()) + " takes none" : ""));
+    codePageNamed(encoding.value);
+    return encoding.value;
+}
+
+// The help of --encoding, wrapped for a help whose text starts in column `indent`.
+std::string encodingHelp(bool writing, std::size_t indent)
+{
+    const std::string what = writing
+            ? "store each character at its code in this code page instead of at its code point "
+              "(CP1251 puts Cyrillic at 0xC0 to 0xFF); a character it lacks is an error"
+            : "the code page the font's codes are in: the glyphs come back as its characters";
+    return wrapped("with --format " + codePageFormats() + ", " + what + ": " + codePageNames(),
+                   indent);
+}
+
 // The largest cell, each way, that the glyphs' output holds: a glyph sheet (no format) and
 // the bitmap layouts take any glyph, the packing modes and the HD44780 banks 16 x 16.
 int largestCell(const GlyphFormat *format, bool layout)
@@ -409,7 +452,8 @@ public:
     std::vector<std::string_view> path() const override { return { "font", "encode" }; }
     std::string help() const override
     {
-        return filled(FontEncodeHelp, "formats", formatList(FormatFamily::Font));
+        return filled(filled(FontEncodeHelp, "formats", formatList(FormatFamily::Font)), "encoding",
+                      encodingHelp(true, 15));
     }
     void declare(Declaration &d) override
     {
@@ -418,6 +462,7 @@ public:
         d.option("--layout", m_layout);
         d.option("--name", m_name);
         d.flag("--art", m_art);
+        d.option("--encoding", m_encoding);
         d.operand("SHEET", m_file);
     }
     int run(Context &context) override
@@ -431,6 +476,7 @@ public:
             format = &fontFormat(m_format);
             settings = fontSettings(*format, m_mode, m_name, m_art);
         }
+        settings.codePage = codePageOf(m_encoding, format);
         Font font;
         context.withInput(m_file, [&](ByteSource &source) {
             // The first lines tell a sheet from a plain picture.
@@ -473,6 +519,7 @@ private:
     TextOption m_layout;
     TextOption m_name;
     FlagOption m_art;
+    TextOption m_encoding;
     Operand m_file;
 };
 
@@ -480,7 +527,10 @@ class FontDecodeCommand : public Subcommand
 {
 public:
     std::vector<std::string_view> path() const override { return { "font", "decode" }; }
-    std::string help() const override { return std::string(FontDecodeHelp); }
+    std::string help() const override
+    {
+        return filled(FontDecodeHelp, "encoding", encodingHelp(false, 20));
+    }
     void declare(Declaration &d) override
     {
         d.option("--mode", m_mode);
@@ -488,6 +538,7 @@ public:
         d.option("--format", m_format);
         d.option("--cell", m_cell);
         d.option("--name", m_name);
+        d.option("--encoding", m_encoding);
         d.option("--preview", m_preview);
         d.operand("FILE", m_file);
     }
@@ -517,6 +568,7 @@ public:
                                  + " is not one to read; use gfx, u8g2 or u8x8, or --mode N "
                                    "for the table formats");
         }
+        settings.codePage = codePageOf(m_encoding, format);
         if (m_name.given() && !(format && format->name() != "gfx"))
             throw UsageError("--name picks a u8g2 or u8x8 font; give --format u8g2 or u8x8");
         std::optional<BitmapLayout> layout;
@@ -550,6 +602,7 @@ private:
     TextOption m_format;
     TextOption m_cell;
     TextOption m_name;
+    TextOption m_encoding;
     TextOption m_preview;
     Operand m_file;
 };
@@ -678,13 +731,15 @@ public:
     std::string help() const override
     {
         return filled(
-                filled(filled(FontRenderHelp, "font formats", formatNames(FormatFamily::Font)),
-                       "bank formats", formatNames(FormatFamily::Bank)),
-                "charsets",
-                wrapped("the character set the font's codes are in, instead of the one it "
-                        "states: "
-                                + byteCharsetNames() + " or Unicode",
-                        19));
+                filled(filled(filled(FontRenderHelp, "font formats",
+                                     formatNames(FormatFamily::Font)),
+                              "bank formats", formatNames(FormatFamily::Bank)),
+                       "charsets",
+                       wrapped("the character set the font's codes are in, instead of the one "
+                               "it states: "
+                                       + byteCharsetNames() + " or Unicode",
+                               19)),
+                "encoding", encodingHelp(true, 19));
     }
     void declare(Declaration &d) override
     {
@@ -694,6 +749,7 @@ public:
         d.option("--chars-file", m_charsFile);
         d.option("--text", m_text);
         d.option("--charset", m_charset);
+        d.option("--encoding", m_encoding);
         d.option("--cell", m_cell);
         d.flag("--clip", m_clip);
         d.flag("--skip-missing", m_skipMissing);
@@ -744,6 +800,7 @@ public:
             format = &fontFormat(m_format);
             settings = fontSettings(*format, m_mode, m_name, m_art);
         }
+        settings.codePage = codePageOf(m_encoding, format);
         const bool proportional = format && format->proportional();
         if (proportional) {
             if (m_art.given())
@@ -896,6 +953,7 @@ private:
     TextOption m_charsFile;
     TextOption m_text;
     TextOption m_charset;
+    TextOption m_encoding;
     TextOption m_cell;
     FlagOption m_clip;
     FlagOption m_skipMissing;

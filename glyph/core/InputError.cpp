@@ -46,6 +46,8 @@ std::string_view settingWords(Setting setting)
         return "the resolution";
     case Setting::Text:
         return "the text";
+    case Setting::CodePage:
+        return "the code page";
     }
     return {};
 }
