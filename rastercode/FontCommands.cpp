@@ -921,7 +921,9 @@ private:
         } catch (const InputError &) {
             if (out.passing())
                 context.note("the sheet on standard output is cut short: it holds the "
-                             + std::to_string(written) + " glyphs before the fault");
+                             + (written == 1 ? std::string("1 glyph")
+                                             : std::to_string(written) + " glyphs")
+                             + " before the fault");
             throw;
         }
         summarise(context, result.missing, result.clipped);

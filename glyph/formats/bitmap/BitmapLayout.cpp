@@ -2,6 +2,7 @@
 #include "BitmapLayout.h"
 
 #include "CSource.h"
+#include "Counted.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
@@ -403,10 +404,10 @@ std::string fontDescription(const GlyphList &glyphs, const BitmapWriting &w, std
 {
     const LayoutName &layout = entry(w.layout);
     const Picture &cell = glyphs.front().picture;
-    return w.name + ": " + std::to_string(glyphs.size()) + " glyphs of "
+    return w.name + ": " + counted(glyphs.size(), "glyph") + " of "
             + sizeText(cell.width(), cell.height()) + " pixels in layout "
             + std::string(layout.name) + " (" + std::string(layout.summary) + "), "
-            + std::to_string(bytes) + " bytes a glyph. Written by rastercode.";
+            + counted(bytes, "byte") + " a glyph. Written by rastercode.";
 }
 
 std::string joinedBytes(const std::vector<std::uint8_t> &bytes)
@@ -671,9 +672,9 @@ Picture unpackBitmap(std::span<const std::uint8_t> bytes, int width, int height,
 {
     const std::size_t needed = packedBytes(width, height, layout);
     if (bytes.size() != needed)
-        throw InputError("there are " + std::to_string(bytes.size()) + " bytes, but a "
-                         + sizeText(width, height) + " picture in layout "
-                         + std::string(bitmapLayoutName(layout)) + " takes "
+        throw InputError((bytes.size() == 1 ? "there is " : "there are ")
+                         + counted(bytes.size(), "byte") + ", but a " + sizeText(width, height)
+                         + " picture in layout " + std::string(bitmapLayoutName(layout)) + " takes "
                          + std::to_string(needed));
     Picture picture(width, height);
     const std::size_t stride = (std::size_t(width) + 7) / 8;
@@ -788,7 +789,7 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
             + std::string(bitmapLayoutName(*layout)) + " takes " + std::to_string(needed);
     if (t.bytes.size() > needed)
         throw InputError(whereIn(text, t.offsets[needed]) + "there are "
-                         + std::to_string(t.bytes.size()) + " bytes" + takes + "; byte "
+                         + counted(t.bytes.size(), "byte") + takes + "; byte "
                          + std::to_string(needed + 1) + " here is the first one too many");
     if (t.bytes.size() < needed)
         throw InputError(whereIn(text, t.end) + "the bytes end after "
@@ -917,8 +918,9 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
     const std::size_t needed = packedBytes(*width, *height, *layout);
     if (!table.codes.empty() && table.codes.size() != table.rows.size())
         throw InputError(whereIn(text, table.codesOffset) + "the code table has "
-                         + std::to_string(table.codes.size()) + " entries, but there are "
-                         + std::to_string(table.rows.size()) + " glyphs");
+                         + counted(table.codes.size(), "entry", "entries") + ", but there "
+                         + (table.rows.size() == 1 ? "is " : "are ")
+                         + counted(table.rows.size(), "glyph"));
     std::optional<std::int64_t> first;
     if (const auto f = number(table.sizes, upper(table.sizes.arrayName) + "_FIRST"))
         first = f->first;
@@ -929,7 +931,7 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
         const FontRow &row = table.rows[i];
         if (row.bytes.size() != needed)
             throw InputError(whereIn(text, row.offset) + "glyph " + std::to_string(i + 1) + " has "
-                             + std::to_string(row.bytes.size()) + " bytes, but a "
+                             + counted(row.bytes.size(), "byte") + ", but a "
                              + sizeText(*width, *height) + " glyph in layout "
                              + std::string(bitmapLayoutName(*layout)) + " takes "
                              + std::to_string(needed));

@@ -436,6 +436,48 @@ TEST(BitmapLayout, ChecksAFontTablesNameForTheFormatsLanguage)
     }
 }
 
+// A count of one is said in the singular: "1 bytes a glyph" in a header's first comment
+// and "there are 1 bytes" in a message read wrong.
+TEST(BitmapLayout, SaysACountOfOneInTheSingular)
+{
+    const GlyphList one = { { U'A', readPicture("#.#.#.#.\n") } };
+    const std::string header
+            = writeFontBitmaps(one, { BitmapFormat::C, BitmapLayout::RowsMsb, "f" });
+    EXPECT_NE(header.find("/* f: 1 glyph of 8x1 pixels in layout rows-msb ("), std::string::npos)
+            << header;
+    EXPECT_NE(header.find("), 1 byte a glyph. Written by rastercode. */"), std::string::npos)
+            << header;
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> attempt;
+        std::string message;
+    } cases[] = {
+        { "one byte for two rows",
+          [] { unpackBitmap(Bytes { 0xAA }, 8, 2, BitmapLayout::RowsMsb); },
+          "there is 1 byte, but a 8x2 picture in layout rows-msb takes 2" },
+        { "one entry of the code table for two glyphs",
+          [] {
+              readFontBitmaps("#define F_WIDTH 8\n#define F_HEIGHT 1\n"
+                              "static const uint8_t f[2][1] = { { 0x01 }, { 0x02 } };\n"
+                              "static const uint32_t f_codes[1] = { 0x41 };\n",
+                              { BitmapLayout::RowsMsb, {}, {} });
+          },
+          "the code table has 1 entry, but there are 2 glyphs" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.attempt();
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+}
+
 TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
 {
     const GlyphList glyphs = fontOf(5, 7, { U'A', U'B' });

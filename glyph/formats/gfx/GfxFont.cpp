@@ -2,6 +2,7 @@
 #include "GfxFont.h"
 
 #include "CSource.h"
+#include "Counted.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
@@ -299,8 +300,8 @@ GfxFontText readGfxFont(std::string_view text)
         throw InputError(
                 whereIn(text,
                         rows.items.size() > expected ? rows.items[expected].offset : rows.close)
-                + "the glyph table has " + std::to_string(rows.items.size())
-                + " entries, but first " + codeText(first) + " to last " + codeText(last) + " take "
+                + "the glyph table has " + counted(rows.items.size(), "entry", "entries")
+                + ", but first " + codeText(first) + " to last " + codeText(last) + " take "
                 + std::to_string(expected));
     GfxFontText result;
     result.name = std::string(fontStruct->name);
@@ -316,8 +317,8 @@ GfxFontText readGfxFont(std::string_view text)
         const CList &entry = glyphArray->lists[row.list];
         if (entry.items.size() != 6)
             throw InputError(whereIn(text, row.offset) + "the table entry of " + gfxGlyphName(code)
-                             + " has " + std::to_string(entry.items.size())
-                             + " fields, but a GFX glyph has six: bitmapOffset, width, height, "
+                             + " has " + counted(entry.items.size(), "field")
+                             + ", but a GFX glyph has six: bitmapOffset, width, height, "
                                "xAdvance, xOffset, yOffset");
         long values[6];
         for (std::size_t f = 0; f < 6; ++f) {
@@ -335,9 +336,9 @@ GfxFontText readGfxFont(std::string_view text)
         const long size = (bits + 7) / 8;
         if (g.bitmapOffset + size > long(bytes.size()))
             throw InputError(whereIn(text, entry.items[0].offset) + gfxGlyphName(code) + " takes "
-                             + std::to_string(size) + " bytes from offset "
+                             + counted(std::uint64_t(size), "byte") + " from offset "
                              + std::to_string(g.bitmapOffset) + ", past the end of the bitmap's "
-                             + std::to_string(bytes.size()) + " bytes");
+                             + counted(bytes.size(), "byte"));
         if (g.bitmapOffset != expectedOffset)
             result.notes.push_back(gfxGlyphName(code) + " starts at bitmap byte "
                                    + std::to_string(g.bitmapOffset) + ", not at "
@@ -360,8 +361,10 @@ GfxFontText readGfxFont(std::string_view text)
                   GlyphMetrics { int(g.xOffset), int(1 - g.yOffset), int(g.xAdvance) } });
     }
     if (usedEnd < long(bytes.size()))
-        result.notes.push_back("the bitmap holds " + std::to_string(long(bytes.size()) - usedEnd)
-                               + " bytes after its last glyph; written back, they are gone");
+        result.notes.push_back(
+                "the bitmap holds " + counted(std::uint64_t(long(bytes.size()) - usedEnd), "byte")
+                + " after its last glyph; written back, "
+                + (long(bytes.size()) - usedEnd == 1 ? "it is" : "they are") + " gone");
     return result;
 }
 

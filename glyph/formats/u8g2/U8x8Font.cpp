@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "U8x8Font.h"
 
+#include "Counted.h"
 #include "FontArray.h"
 #include "GlyphBox.h"
 #include "GlyphSheet.h"
@@ -100,7 +101,8 @@ U8x8Encoding encodeU8x8(const Font &font, const U8x8Options &options)
         if (lost > 0)
             result.warnings.push_back(glyphLabel(glyph.code) + ": " + std::to_string(across) + " x "
                                       + std::to_string(down) + " tiles cut off "
-                                      + std::to_string(lost) + " of its pixels");
+                                      + (lost == 1 ? std::string("1 of its pixels")
+                                                   : std::to_string(lost) + " of its pixels"));
     }
     return result;
 }
@@ -109,7 +111,7 @@ U8x8Decoding decodeU8x8(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < 2)
         throw InputError("a u8x8 font starts with its first and last code; this one has "
-                         + std::to_string(bytes.size()) + " bytes");
+                         + counted(bytes.size(), "byte"));
     const int first = bytes[0];
     const int last = bytes[1];
     if (last < first)
