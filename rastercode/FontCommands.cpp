@@ -143,7 +143,9 @@ left column.
 Options:
   --size SIZE      pixels (the strike's height for a bitmap font), or points
                    at --dpi with a pt suffix (9pt) for --format gfx, u8g2 or
-                   u8x8
+                   u8x8; a bitmap font's points are rounded to whole pixels,
+                   which must be one of its strikes (9pt at 141 dpi is 17.6,
+                   so 18 px; 'font info' lists them)
   --dpi DPI        the resolution of a size in points (default 141, the GFX
                    converter's)
   --chars SET      pieces joined by commas: code points (0x41, U+0416), ranges
