@@ -399,7 +399,8 @@ std::string encodingHelp(bool writing, std::size_t indent)
             ? "store each character at its code in this code page instead of at its code point "
               "(CP1251 puts Cyrillic at 0xC0 to 0xFF); a character it lacks is an error"
             : "the code page the font's codes are in: the glyphs come back as its characters";
-    return wrapped("with --format " + codePageFormats() + ", " + what + ": " + codePageNames(),
+    return wrapped("with --format " + codePageFormats() + ", " + what + "; one of "
+                           + codePageNames(),
                    indent);
 }
 
