@@ -72,6 +72,9 @@ usr/share/applications/Pixlet.desktop
 usr/share/applications/Rasterim.desktop
 usr/share/doc/$package/changelog.gz
 usr/share/doc/$package/copyright
+usr/share/doc/$package/docs/rastercode-dejavu12.png
+usr/share/doc/$package/docs/rastercode-gfx-dejavu9.png
+usr/share/doc/$package/docs/rastercode-logo.png
 usr/share/doc/$package/rastercode/README.md
 usr/share/doc/$package/rastercode/examples/letter_a.c
 usr/share/doc/$package/rastercode/examples/letter_a.txt
@@ -118,6 +121,9 @@ check "manual pages render without warnings" \
 
 copyright_is_machine_readable() {
     local file=$root/usr/share/doc/$package/copyright
+usr/share/doc/$package/docs/rastercode-dejavu12.png
+usr/share/doc/$package/docs/rastercode-gfx-dejavu9.png
+usr/share/doc/$package/docs/rastercode-logo.png
     head -n 1 "$file" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
         grep -qx 'License: MIT' "$file"
 }

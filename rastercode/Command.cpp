@@ -74,9 +74,10 @@ Options:
 
 constexpr std::string_view FontHelp
         = R"(Usage: rastercode font encode [--mode N] [--format F] [--layout L]
-           [--name NAME] [--art] [SHEET]
+           [--name NAME] [--art] [--encoding NAME] [SHEET]
        rastercode font decode [--mode N | --layout L | --format F]
-           [--cell WxH] [--name NAME] [--preview FILE.png] [FILE]
+           [--cell WxH] [--name NAME] [--encoding NAME] [--preview FILE.png]
+           [FILE]
        rastercode font render FONT --size SIZE [OPTIONS]
        rastercode font info FONT
 
@@ -98,6 +99,24 @@ line, and its rows are the glyph's own box; a line before the first glyph may
 give the font's line height:
   line-height 22
   --- 'A' U+0041 left=0 top=7 advance=6
+The pen stands on the baseline where the glyph is drawn. left is the column
+where the glyph's box starts, counted from the pen (negative: left of it); top
+is how many of the box's rows lie above the baseline, so a glyph that stands on
+it has its height as top, and one with a descender less; advance is how far
+the pen then moves right, to where the next glyph is drawn:
+  --- 'A' U+0041 left=2 top=7 advance=8
+  x:    0 1 2 3 4 5 6 7 8
+            . # # # .       ^
+            # . . . #       |
+            # . . . #       |
+            # # # # #       |  top=7
+            # . . . #       |
+            # . . . #       |
+            # . . . #       v
+  ----------------------------- baseline
+        ^   ^           ^
+        |   left=2      advance=8
+        pen
 
 Commands:
   encode       sheet to Rasterim lines, a C or Arduino header, Python, or a
@@ -212,6 +231,10 @@ std::string_view optionOf(Setting setting)
         return "--dpi";
     case Setting::Depth:
         return "--bpp";
+    case Setting::Text:
+        return "--text";
+    case Setting::CodePage:
+        return "--encoding";
     }
     return {};
 }

@@ -485,7 +485,25 @@ TEST(Command, RunsFontAndBankCommandLines)
           "",
           2,
           "",
-          usageError("font render", "--cell 5x0: the height 0 is outside 1..16") },
+          usageError("font render", "--cell 5x0: the height 0 is outside 1..255") },
+        { "render, cell beyond the packing modes",
+          { "font", "render", "f.ttf", "--size", "32", "--cell", "24x32", "--mode", "0" },
+          "",
+          2,
+          "",
+          usageError("font render", "--cell 24x32: the width 24 is outside 1..16") },
+        { "render, cell beyond any glyph",
+          { "font", "render", "f.ttf", "--size", "32", "--cell", "24x256", "--layout", "pages" },
+          "",
+          2,
+          "",
+          usageError("font render", "--cell 24x256: the height 256 is outside 1..255") },
+        { "decode, cell of a layout beyond any glyph",
+          { "font", "decode", "--layout", "pages", "--cell", "256x8" },
+          "",
+          2,
+          "",
+          usageError("font decode", "--cell 256x8: the width 256 is outside 1..255") },
     };
     expectRuns(cases);
 }
@@ -807,6 +825,125 @@ TEST(Command, FontRenderSummarisesTheGlyphsABuildModeCuts)
                         "U+0043, 'D' U+0044, 'E' U+0045 and 3 more\n");
 }
 
+// A GFX font holds codes up to 0xFF: Cyrillic goes in at its CP1251 codes and comes back
+// as Cyrillic; without the code page it would be refused.
+TEST(Command, AGfxFontStoresCharactersThroughACodePage)
+{
+    const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::vector<std::string_view> render
+            = { "font", "render", sans, "--size", "9pt", "--text", "AЖя", "--format", "gfx" };
+    const Result refused = run(render);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("'Ж' U+0416 is beyond U+00FF"), std::string::npos) << refused.err;
+
+    std::vector<std::string_view> args = render;
+    args.insert(args.end(), { "--encoding", "CP1251" });
+    const Result header = run(args);
+    ASSERT_EQ(header.code, 0) << header.err;
+    // 'Ж' is CP1251's 0xC6 and 'я' its 0xFF: the font runs from 'A' to 0xFF.
+    EXPECT_NE(header.out.find("  0x41, 0xFF, "), std::string::npos) << header.out;
+
+    const Result sheet
+            = run({ "font", "decode", "--format", "gfx", "--encoding", "CP1251" }, header.out);
+    ASSERT_EQ(sheet.code, 0) << sheet.err;
+    for (const char *label : { "--- 'A' U+0041 ", "--- 'Ж' U+0416 ", "--- 'я' U+044F " })
+        EXPECT_NE(sheet.out.find(label), std::string::npos) << label;
+    EXPECT_EQ(sheet.out.find("U+00C6"), std::string::npos);
+    const Result again
+            = run({ "font", "encode", "--format", "gfx", "--encoding", "windows-1251" }, sheet.out);
+    EXPECT_EQ(again.out, header.out);
+
+    // Read without the code page, the codes are Latin-1's.
+    const Result latin = run({ "font", "decode", "--format", "gfx" }, header.out);
+    EXPECT_NE(latin.out.find("--- 'Æ' U+00C6 "), std::string::npos);
+}
+
+// The characters of a sheet's glyphs, its reference glyphs aside: "--- 'A' U+0041" each.
+std::vector<std::string> sheetHeaders(const std::string &sheet)
+{
+    std::vector<std::string> headers;
+    std::istringstream lines(sheet);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("--- ") && !line.ends_with(" reference"))
+            headers.push_back(line.substr(0, line.find(' ', line.find("U+"))));
+    return headers;
+}
+
+// --chars reads "ab-cd" as a range and a comma as the end of a piece; --text takes a
+// string as it stands and --chars-file the characters of a file of strings, and the three
+// join in one order whatever the order they are given in.
+TEST(Command, FontRenderTakesCharactersFromTextAndFiles)
+{
+    const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    const std::vector<std::string_view> render = { "font", "render", mono, "--size", "12" };
+    const auto with = [&](std::vector<std::string_view> more) {
+        std::vector<std::string_view> args = render;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<std::string_view> args;
+        std::string input;
+        std::vector<std::string> headers;
+    } cases[] = {
+        { "a range in --chars",
+          with({ "--chars", "ab-cd" }),
+          "",
+          { "--- 'a' U+0061", "--- 'b' U+0062", "--- 'c' U+0063", "--- 'd' U+0064" } },
+        { "no range in --text",
+          with({ "--text", "ab-cd" }),
+          "",
+          { "--- 'a' U+0061", "--- 'b' U+0062", "--- '-' U+002D", "--- 'c' U+0063",
+            "--- 'd' U+0064" } },
+        { "a comma in --text",
+          with({ "--text", "Hi, you" }),
+          "",
+          { "--- 'H' U+0048", "--- 'i' U+0069", "--- ',' U+002C", "--- ' ' U+0020",
+            "--- 'y' U+0079", "--- 'o' U+006F", "--- 'u' U+0075" } },
+        { "the strings of a file, its line ends aside",
+          with({ "--chars-file", "-" }),
+          "\xEF\xBB\xBFStart\r\nStop\n",
+          { "--- 'S' U+0053", "--- 't' U+0074", "--- 'a' U+0061", "--- 'r' U+0072",
+            "--- 'o' U+006F", "--- 'p' U+0070" } },
+        { "all three, in one order, each character once",
+          with({ "--text", "x,", "--chars-file", "-", "--chars", "a-c" }),
+          "cz\n",
+          { "--- 'a' U+0061", "--- 'b' U+0062", "--- 'c' U+0063", "--- 'z' U+007A",
+            "--- 'x' U+0078", "--- ',' U+002C" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args, c.input);
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(sheetHeaders(result.out), c.headers);
+    }
+
+    const CommandCase refused[] = {
+        { "a file that is no UTF-8", with({ "--chars-file", "-" }),
+          "ok\nab\xFF"
+          "c\n",
+          1, "",
+          "rastercode: standard input: line 2, column 3: byte 0xFF starts no valid UTF-8 "
+          "character\n" },
+        { "a file of line ends alone", with({ "--chars-file", "-" }), "\n\r\n", 1, "",
+          "rastercode: standard input: the file holds no character, only line ends\n" },
+        { "an empty text", with({ "--text", "" }), "", 2, "",
+          usageError("font render", "--text is empty") },
+        { "a range that runs backwards", with({ "--chars", "0x7E-0x20" }), "", 2, "",
+          usageError("font render", "--chars: the range '0x7E-0x20' runs backwards") },
+        { "the font and the file both standard input",
+          { "font", "render", "-", "--size", "12", "--chars-file", "-" },
+          "",
+          2,
+          "",
+          usageError("font render", "FONT and --chars-file cannot both be standard input ('-')") },
+    };
+    expectRuns(refused);
+}
+
 // The font formats and layouts: what does not go together is a usage error found before
 // the font is opened (f.ttf does not exist).
 TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
@@ -886,6 +1023,30 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
         { "a threshold out of range",
           { "font", "encode", "--format", "gfx", "--threshold", "256" },
           "--threshold 256 is outside 1..255, the ink at which a grey pixel is set" },
+        { "a code page for a table of code points",
+          { "font", "encode", "--mode", "0", "--format", "c", "--encoding", "CP1251" },
+          "--encoding is for the formats that store character codes in a code page, --format "
+          "gfx; --format c takes none" },
+        { "a code page for a layout",
+          { "font", "render", "f.ttf", "--size", "12", "--layout", "pages", "--encoding",
+            "CP1251" },
+          "--encoding is for the formats that store character codes in a code page, --format "
+          "gfx\n" },
+        { "a code page for a sheet",
+          { "font", "render", "f.ttf", "--size", "12", "--encoding", "CP1251" },
+          "--encoding is for the formats that store character codes in a code page, --format "
+          "gfx\n" },
+        { "a code page for a table read back",
+          { "font", "decode", "--mode", "0", "--encoding", "CP1251" },
+          "--encoding is for the formats that store character codes in a code page, --format "
+          "gfx\n" },
+        { "a code page of two bytes a character",
+          { "font", "decode", "--format", "gfx", "--encoding", "GB2312" },
+          "--encoding GB2312 is no character set of one byte a character; use ASCII, "
+          "ISO8859-1," },
+        { "a code page that does not exist",
+          { "font", "render", "f.ttf", "--size", "9pt", "--format", "gfx", "--encoding", "CP9999" },
+          "--encoding CP9999 is no character set of one byte a character" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -905,8 +1066,10 @@ TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
     const Result grey
             = run({ "font", "render", font, "--size", "16", "--bpp", "4", "--chars", "A,o" });
     ASSERT_EQ(grey.code, 0) << grey.err;
-    EXPECT_TRUE(grey.out.starts_with("bpp 4\nline-height 19\nascent 15\ndescent 4\n--- 'A' "
-                                     "U+0041 left=0 top=12 advance=11\n"))
+    EXPECT_TRUE(grey.out.starts_with("bpp 4\ncopyright Copyright (c) 2003 by Bitstream"));
+    EXPECT_NE(grey.out.find("\nline-height 19\nascent 15\ndescent 4\n--- 'A' U+0041 left=0 "
+                            "top=12 advance=11\n"),
+              std::string::npos)
             << grey.out;
     EXPECT_NE(grey.out.find_first_of("123456789ABCDE"), std::string::npos) << grey.out;
 

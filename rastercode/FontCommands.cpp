@@ -26,12 +26,12 @@ namespace rastercode {
 
 namespace {
 
-// Outline fonts beyond this cannot fit the 16 x 16 cell anyway.
+// Outline fonts beyond this cannot fit the largest cell anyway.
 constexpr int MaxRenderSize = 1000;
 
 constexpr std::string_view FontEncodeHelp
         = R"(Usage: rastercode font encode [--mode N] [--format F] [--layout L]
-           [--name NAME] [--art] [--threshold N] [SHEET]
+           [--name NAME] [--art] [--threshold N] [--encoding NAME] [SHEET]
 
 Reads a glyph sheet (see 'rastercode font --help') and writes it as firmware
 reads it: a table of the glyphs packed in packing mode N with the very code
@@ -60,6 +60,8 @@ Options:
                a format of black and white: set the pixels of at least N of
                255 ink (1..255; the middle is 128). Without it such a sheet is
                refused
+  --encoding NAME
+               {encoding}
   -h, --help   show this help
 
 u8g2 build modes: 0 proportional, every glyph in its own box; 1 every box of
@@ -75,7 +77,8 @@ Examples:
 
 constexpr std::string_view FontDecodeHelp
         = R"(Usage: rastercode font decode [--mode N | --layout L | --format F]
-           [--cell WxH] [--name NAME] [--preview FILE.png] [FILE]
+           [--cell WxH] [--name NAME] [--encoding NAME] [--preview FILE.png]
+           [FILE]
 
 Reads a font table or a graphics library's font back into the glyph sheet it
 holds: the exact inverse of 'font encode'.
@@ -100,9 +103,11 @@ Options:
   --layout L        rows-msb, rows-lsb or pages (see 'rastercode font encode
                     --help')
   --format F        gfx, u8g2 or u8x8
-  --cell WxH        the cell size in pixels, 1..16 each way
+  --cell WxH        the cell size in pixels, 1..16 each way with --mode, up
+                    to 255 with --layout
   --name NAME       the font to read of a file that holds several (u8g2,
                     u8x8); default the first
+  --encoding NAME   {encoding}
   --preview FILE    also write a magnified PNG picture of the glyphs
   -h, --help        show this help
 
@@ -113,8 +118,8 @@ Examples:
 
 constexpr std::string_view FontRenderHelp
         = R"(Usage: rastercode font render FONT --size SIZE [--dpi DPI] [--bpp N]
-           [--chars SET]
-           [--charset NAME] [--cell WxH] [--clip] [--skip-missing]
+           [--chars SET] [--chars-file FILE] [--text STRING] [--charset NAME]
+           [--encoding NAME] [--cell WxH] [--clip] [--skip-missing]
            [--mode N | --symbol | --layout L] [--format F] [--name NAME] [--art]
            [--preview FILE.png]
 
@@ -145,8 +150,10 @@ left column.
 
 Options:
   --size SIZE      pixels (the strike's height for a bitmap font), or points
-                   at --dpi with a pt suffix (9pt) for --format gfx, u8g2 or
-                   u8x8 and for --bpp above 1
+                   at --dpi with a pt suffix (9pt), not with --cell; a bitmap
+                   font's points are rounded to whole pixels, which must be
+                   one of its strikes (9pt at 141 dpi is 17.6, so 18 px;
+                   'font info' lists them)
   --dpi DPI        the resolution of a size in points (default 141, the GFX
                    converter's)
   --bpp N          bits a pixel, 1, 2, 4 or 8 (default 1); above 1 only for a
@@ -155,9 +162,20 @@ Options:
                    of code points or characters (0x20-0x7E, U+0410-U+044F,
                    A-Z) and literal UTF-8 text (АБВ); a comma is 0x2C, and a
                    '-' is literal first or last in its piece ("-", "+-") or as
-                   0x2D; default the printable ASCII set 0x20-0x7E
+                   0x2D; so "ab-cd" is a, b to c, and d
+  --chars-file FILE
+                   every character of a UTF-8 text file (the strings of a
+                   user interface, say), line ends aside; '-' is standard
+                   input
+  --text STRING    every character of STRING as it stands, ',' and '-'
+                   included, no ranges
+                   --chars, --chars-file and --text may be combined: the
+                   glyphs come in that order, each character once; without
+                   any of them the printable ASCII set 0x20-0x7E
   --charset NAME   {charsets}
-  --cell WxH       the cell, 1..16 each way; default the font's own metrics
+  --encoding NAME  {encoding}
+  --cell WxH       the cell, 1..16 each way for --mode and --symbol, up to 255
+                   for --layout and a sheet; default the font's own metrics
                    for the chosen characters
   --clip           cut ink that leaves the cell instead of failing; one line
                    says how many glyphs were cut
@@ -351,6 +369,51 @@ BitmapWriting layoutWriting(const TextOption &layout, const TextOption &format,
     return writing;
 }
 
+// The formats that store their characters' codes in a code page: "gfx".
+std::string codePageFormats()
+{
+    std::string names;
+    for (const GlyphFormat *format : glyphFormats(FormatFamily::Font))
+        if (format->takesCodePage())
+            names += (names.empty() ? "" : ", ") + std::string(format->name());
+    return names;
+}
+
+// The code page of --encoding for the format's settings, checked before any input is read;
+// refused for an output that stores no codes in one (no format: a sheet or a layout).
+std::string codePageOf(const TextOption &encoding, const GlyphFormat *format)
+{
+    if (!encoding.given())
+        return {};
+    if (!format || !format->takesCodePage())
+        throw UsageError(
+                "--encoding is for the formats that store character codes in a code "
+                "page, --format "
+                + codePageFormats()
+                + (format ? "; --format " + std::string(format->name()) + " takes none" : ""));
+    codePageNamed(encoding.value);
+    return encoding.value;
+}
+
+// The help of --encoding, wrapped for a help whose text starts in column `indent`.
+std::string encodingHelp(bool writing, std::size_t indent)
+{
+    const std::string what = writing
+            ? "store each character at its code in this code page instead of at its code point "
+              "(CP1251 puts Cyrillic at 0xC0 to 0xFF); a character it lacks is an error"
+            : "the code page the font's codes are in: the glyphs come back as its characters";
+    return wrapped("with --format " + codePageFormats() + ", " + what + "; one of "
+                           + codePageNames(),
+                   indent);
+}
+
+// The largest cell, each way, that the glyphs' output holds: a glyph sheet (no format) and
+// the bitmap layouts take any glyph, the packing modes and the HD44780 banks 16 x 16.
+int largestCell(const GlyphFormat *format, bool layout)
+{
+    return layout || !format ? GlyphMaxSize : PackingMaxSize;
+}
+
 // What a writer said, one line each on standard error.
 void sayNotes(Context &context, const std::vector<std::string> &notes)
 {
@@ -433,7 +496,8 @@ public:
     std::vector<std::string_view> path() const override { return { "font", "encode" }; }
     std::string help() const override
     {
-        return filled(FontEncodeHelp, "formats", formatList(FormatFamily::Font));
+        return filled(filled(FontEncodeHelp, "formats", formatList(FormatFamily::Font)), "encoding",
+                      encodingHelp(true, 15));
     }
     void declare(Declaration &d) override
     {
@@ -443,6 +507,7 @@ public:
         d.option("--name", m_name);
         d.flag("--art", m_art);
         d.option("--threshold", m_threshold);
+        d.option("--encoding", m_encoding);
         d.operand("SHEET", m_file);
     }
     int run(Context &context) override
@@ -457,6 +522,7 @@ public:
             settings = fontSettings(*format, m_mode, m_name, m_art);
         }
         const std::optional<int> threshold = thresholdOption(m_threshold);
+        settings.codePage = codePageOf(m_encoding, format);
         Font font;
         context.withInput(m_file, [&](ByteSource &source) {
             // The first lines tell a sheet from a plain picture.
@@ -487,7 +553,7 @@ public:
         if (cells && std::any_of(font.glyphs.begin(), font.glyphs.end(), [](const Glyph &g) {
                 return g.metrics.has_value();
             }))
-            font = cellFont(font, layout ? GlyphMaxSize : PackingMaxSize);
+            font = cellFont(font, largestCell(format, layout.has_value()));
         if (layout) {
             fitDepth(font, false, "--layout " + m_layout.value, threshold);
             context.print(writeFontBitmaps(font.glyphs, *layout));
@@ -516,6 +582,7 @@ private:
     TextOption m_name;
     FlagOption m_art;
     TextOption m_threshold;
+    TextOption m_encoding;
     Operand m_file;
 };
 
@@ -523,7 +590,10 @@ class FontDecodeCommand : public Subcommand
 {
 public:
     std::vector<std::string_view> path() const override { return { "font", "decode" }; }
-    std::string help() const override { return std::string(FontDecodeHelp); }
+    std::string help() const override
+    {
+        return filled(FontDecodeHelp, "encoding", encodingHelp(false, 20));
+    }
     void declare(Declaration &d) override
     {
         d.option("--mode", m_mode);
@@ -531,6 +601,7 @@ public:
         d.option("--format", m_format);
         d.option("--cell", m_cell);
         d.option("--name", m_name);
+        d.option("--encoding", m_encoding);
         d.option("--preview", m_preview);
         d.operand("FILE", m_file);
     }
@@ -546,7 +617,9 @@ public:
             if (m_format.given())
                 throw UsageError("--format " + m_format.value
                                  + " states every glyph's size; leave out --cell");
-            const auto [width, height] = cellSize(m_cell.value);
+            // A table of packed glyphs holds cells of up to 16 x 16, one in a layout any.
+            const auto [width, height] = sizeOption(
+                    "cell", m_cell.value, m_layout.given() ? GlyphMaxSize : PackingMaxSize);
             settings.width = width;
             settings.height = height;
         }
@@ -567,6 +640,7 @@ public:
             throw UsageError("--name picks one font of a file of " + named
                              + " fonts; give --format " + named);
         }
+        settings.codePage = codePageOf(m_encoding, format);
         std::optional<BitmapLayout> layout;
         if (m_layout.given())
             layout = bitmapLayoutOf(m_layout);
@@ -598,6 +672,7 @@ private:
     TextOption m_format;
     TextOption m_cell;
     TextOption m_name;
+    TextOption m_encoding;
     TextOption m_preview;
     Operand m_file;
 };
@@ -699,6 +774,26 @@ RenderSize renderSize(const TextOption &option)
     return { int(size.value), std::nullopt };
 }
 
+// The characters of --chars, --chars-file and --text together, in that order, each once;
+// the printable ASCII set when none is given. The file is read whole, its name then what
+// messages name.
+std::vector<char32_t> chosenCharacters(Context &context, const TextOption &chars,
+                                       const TextOption &file, const TextOption &text)
+{
+    if (!chars.given() && !file.given() && !text.given())
+        return printableAscii();
+    CharacterList list;
+    if (chars.given())
+        list.add(parseCharSet(chars.value));
+    if (file.given()) {
+        const Operand operand { "--chars-file", file.option, file.value };
+        list.add(fileCharacters(context.read(operand)));
+    }
+    if (text.given())
+        list.add(textCharacters(text.value));
+    return list.take();
+}
+
 class FontRenderCommand : public Subcommand
 {
 public:
@@ -706,13 +801,15 @@ public:
     std::string help() const override
     {
         return filled(
-                filled(filled(FontRenderHelp, "font formats", formatNames(FormatFamily::Font)),
-                       "bank formats", formatNames(FormatFamily::Bank)),
-                "charsets",
-                wrapped("the character set the font's codes are in, instead of the one it "
-                        "states: "
-                                + byteCharsetNames() + " or Unicode",
-                        19));
+                filled(filled(filled(FontRenderHelp, "font formats",
+                                     formatNames(FormatFamily::Font)),
+                              "bank formats", formatNames(FormatFamily::Bank)),
+                       "charsets",
+                       wrapped("the character set the font's codes are in, instead of the one "
+                               "it states: "
+                                       + byteCharsetNames() + " or Unicode",
+                               19)),
+                "encoding", encodingHelp(true, 19));
     }
     void declare(Declaration &d) override
     {
@@ -720,7 +817,10 @@ public:
         d.option("--dpi", m_dpi);
         d.option("--bpp", m_bpp);
         d.option("--chars", m_chars);
+        d.option("--chars-file", m_charsFile);
+        d.option("--text", m_text);
         d.option("--charset", m_charset);
+        d.option("--encoding", m_encoding);
         d.option("--cell", m_cell);
         d.flag("--clip", m_clip);
         d.flag("--skip-missing", m_skipMissing);
@@ -784,6 +884,7 @@ public:
         // it as it is rendered. A sheet keeps the boxes; an output of fixed cells gets the
         // cell the font's line box gives the glyphs.
         const bool givenCell = m_cell.given();
+        settings.codePage = codePageOf(m_encoding, format);
         const bool proportional = format && format->proportional();
         if (depth > 1 && givenCell)
             throw UsageError("--cell is for fixed cells; a sheet of --bpp " + m_bpp.value
@@ -802,6 +903,8 @@ public:
                              + ": points are for glyphs in their own boxes; give the size in "
                                "pixels with --cell");
         }
+        if (m_charsFile.given() && m_charsFile.value == "-" && m_font.value == "-")
+            throw UsageError("FONT and --chars-file cannot both be standard input ('-')");
         if (m_dpi.given() && !size.points)
             throw UsageError("--dpi sets the resolution of a size in points; give --size with a "
                              "pt suffix, such as 9pt");
@@ -812,8 +915,7 @@ public:
             source.data = context.read(m_font, MaxFontBytes);
         if (m_charset.given())
             source.charset = m_charset.value;
-        const std::vector<char32_t> chars
-                = m_chars.given() ? parseCharSet(m_chars.value) : printableAscii();
+        const std::vector<char32_t> chars = chosenCharacters(context, m_chars, m_charsFile, m_text);
         const std::string fontName = m_font.value == "-" ? "standard input" : m_font.value;
         context.setSource(fontName);
 
@@ -855,7 +957,7 @@ public:
             else
                 font.reference = std::move(referenceGlyphs);
             if ((format && !proportional) || layout || m_symbol.given())
-                font = cellFont(font, layout ? GlyphMaxSize : PackingMaxSize);
+                font = cellFont(font, largestCell(format, layout.has_value()));
         } else {
             RenderOptions render;
             render.fontPath = source.path;
@@ -863,8 +965,9 @@ public:
             render.charset = source.charset;
             render.sizePx = *size.pixels;
             render.chars = chars;
+            render.maxCell = largestCell(format, layout.has_value());
             if (m_cell.given()) {
-                const auto [width, height] = cellSize(m_cell.value);
+                const auto [width, height] = sizeOption("cell", m_cell.value, render.maxCell);
                 render.cellWidth = width;
                 render.cellHeight = height;
             }
@@ -920,7 +1023,9 @@ private:
         } catch (const InputError &) {
             if (out.passing())
                 context.note("the sheet on standard output is cut short: it holds the "
-                             + std::to_string(written) + " glyphs before the fault");
+                             + (written == 1 ? std::string("1 glyph")
+                                             : std::to_string(written) + " glyphs")
+                             + " before the fault");
             throw;
         }
         summarise(context, result.missing, result.clipped);
@@ -950,7 +1055,10 @@ private:
     TextOption m_dpi;
     TextOption m_bpp;
     TextOption m_chars;
+    TextOption m_charsFile;
+    TextOption m_text;
     TextOption m_charset;
+    TextOption m_encoding;
     TextOption m_cell;
     FlagOption m_clip;
     FlagOption m_skipMissing;

@@ -41,7 +41,10 @@ Options:
   --name NAME    the array's name, a name of the format's language that the
                  header does not use already (default picture)
   --threshold N  the luminance, 0..256, below which a pixel is set (default
-                 128): 0 sets no pixel, 256 every opaque one
+                 128): 0 sets no pixel, 256 every opaque one; it splits the
+                 dithered picture too: ordered dithering varies it around N,
+                 error diffusion weighs each pixel with the error it carries
+                 against N, so a higher N sets more pixels either way
   --invert       flip the shades first, so that light pixels are set
   --dither D     none (the default), floyd-steinberg, atkinson or ordered
   -h, --help     show this help

@@ -350,12 +350,11 @@ elseif(CASE STREQUAL "font_gfx_round_trip")
                     RESULT_VARIABLE code OUTPUT_VARIABLE again ERROR_VARIABLE err)
     expect("encode exit code" "${code}" "0")
     file(READ ${WORK}/DejaVuSans9pt7b.h written)
-    # The header carries the font's copyright; the sheet does not, so the header written
-    # back from it has none.
+    # The header carries the font's copyright, and so does the sheet read from it: the
+    # header written back is the same, byte for byte.
     set(copyright "/* Copyright: Copyright (c) 2003 by Bitstream, Inc. All Rights Reserved.")
     string(FIND "${written}" "${copyright}" at)
     expect("where the copyright stands" "${at}" "0")
-    string(REGEX REPLACE "^/\\*[^\n]*\\*/\n\n" "" written "${written}")
     expect("the header written back" "${again}" "${written}")
 elseif(CASE STREQUAL "font_gfx_block")
     # A GFX header that keeps glyphs in a preprocessor block reads as the compiler reads
@@ -441,6 +440,42 @@ elseif(CASE STREQUAL "font_layout_pages")
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     expect("decode exit code" "${code}" "0")
     expect("decoded sheet" "${out}" "${sheet}")
+elseif(CASE STREQUAL "font_layout_clock_digits")
+    # Clock digits of 24 x 32 for a 128 x 64 display, beyond the packing modes' 16 x 16: in
+    # pages they compile, as C and as a Python module whose name C would refuse, and read
+    # back to the sheet the same digits render to.
+    set(mono /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
+    set(digits --size 32 --cell 24x32 --chars 0-9,:)
+    execute_process(COMMAND ${PROGRAM} font render ${mono} ${digits}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE sheet ERROR_VARIABLE err)
+    expect("sheet exit code" "${code}" "0")
+    expect("sheet stderr" "${err}" "")
+    execute_process(COMMAND ${PROGRAM} font render ${mono} ${digits} --layout pages
+                            --format c --name clock
+                    RESULT_VARIABLE code OUTPUT_FILE ${WORK}/clock_pages.h ERROR_VARIABLE err)
+    expect("exit code" "${code}" "0")
+    expect("stderr" "${err}" "")
+    file(WRITE ${WORK}/use_clock.c "#include \"clock_pages.h\"\n"
+         "unsigned column(unsigned g, unsigned x) { return clock[g][x]; }\n"
+         "unsigned bytes(void) { return CLOCK_BYTES; }\n")
+    compile_both("clock digits header" ${WORK}/use_clock.c)
+    execute_process(COMMAND ${PROGRAM} font decode --layout pages --cell 24x32
+                            ${WORK}/clock_pages.h
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("decode exit code" "${code}" "0")
+    expect("decode stderr" "${err}" "")
+    expect("decoded sheet" "${out}" "${sheet}")
+    file(WRITE ${WORK}/clock.txt "${sheet}")
+    execute_process(COMMAND ${PROGRAM} font encode --layout pages --format python --name int
+                            ${WORK}/clock.txt
+                    RESULT_VARIABLE code OUTPUT_FILE ${WORK}/clock_pages.py ERROR_VARIABLE err)
+    expect("python exit code" "${code}" "0")
+    expect("python stderr" "${err}" "")
+    execute_process(COMMAND ${PROGRAM} font decode --layout pages --cell 24x32
+                            ${WORK}/clock_pages.py
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("python decode exit code" "${code}" "0")
+    expect("python decoded sheet" "${out}" "${sheet}")
 elseif(CASE STREQUAL "render_fifo_without_writer")
     # A FIFO that nobody writes into ends in an error, not in a wait without end.
     if(WIN32)

@@ -46,6 +46,10 @@ std::string_view settingWords(Setting setting)
         return "the resolution";
     case Setting::Depth:
         return "the bits a pixel";
+    case Setting::Text:
+        return "the text";
+    case Setting::CodePage:
+        return "the code page";
     }
     return {};
 }

@@ -40,6 +40,8 @@ enum class Setting {
     Charset, // the character set a font's codes are read in
     Resolution, // the resolution that turns points into pixels
     Depth, // the bits a pixel of a glyph or picture
+    Text, // text whose characters are taken from a font, as they stand
+    CodePage, // the byte character set a format stores its characters' codes in
 };
 
 // "the packing mode", "the cell size", ...

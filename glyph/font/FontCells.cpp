@@ -133,7 +133,7 @@ FontCells fontCells(const Font &font, int maxSide)
         throw InputError("the glyphs need a common cell of " + std::to_string(width) + " x "
                                  + std::to_string(height) + ", larger than the "
                                  + std::to_string(maxSide) + " x " + std::to_string(maxSide)
-                                 + " a glyph can be",
+                                 + " a glyph of the output can be",
                          Fault::GlyphsTooLarge);
     cells.descent = -bottom;
     cells.penColumn = -left;

@@ -25,8 +25,9 @@ struct FontCells
 // - Without it, the cell reaches from the leftmost ink or the pen to the furthest ink or
 //   advance, and from the highest ink to the lowest ink or the baseline.
 // Advances beyond the cell's width are lost. Throws InputError (Fault::GlyphsTooLarge) when
-// the cell would be larger than `maxSide` either way, InputError when the fixed cells
-// differ in size.
+// the cell would be larger than `maxSide` either way (what the output the cells go to
+// holds: PackingMaxSize for the packing modes, up to GlyphMaxSize for a sheet or a bitmap
+// layout), InputError when the fixed cells differ in size.
 FontCells fontCells(const Font &font, int maxSide = PackingMaxSize);
 
 // The font in fixed cells (fontCells), without metrics; a font of cells as it is.

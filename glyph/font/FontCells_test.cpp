@@ -65,7 +65,34 @@ TEST(FontCells, FixedCellsStayAndWhatCannotShareACellIsRefused)
     EXPECT_EQ(error(Font { { { U'a', Picture(2, 10), GlyphMetrics { 0, 10, 3 } },
                              { U'b', Picture(2, 10), GlyphMetrics { 0, 0, 3 } } },
                            {} }),
-              "the glyphs need a common cell of 3 x 20, larger than the 16 x 16 a glyph can be");
+              "the glyphs need a common cell of 3 x 20, larger than the 16 x 16 a glyph of the "
+              "output can be");
+}
+
+// The common cell is bound by what the cells go to: 20 rows are too many for the packing
+// modes, not for a bitmap layout.
+TEST(FontCells, TheCommonCellIsBoundByWhatTheOutputHolds)
+{
+    const Font tallAndDeep { { { U'a', Picture(2, 10), GlyphMetrics { 0, 10, 3 } },
+                               { U'b', Picture(2, 10), GlyphMetrics { 0, 0, 3 } } },
+                             {} };
+    const struct
+    {
+        int maxCell;
+        bool fits;
+    } cases[] = { { PackingMaxSize, false }, { 19, false }, { 20, true }, { GlyphMaxSize, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.maxCell);
+        if (!c.fits) {
+            EXPECT_THROW(fontCells(tallAndDeep, c.maxCell), InputError);
+            continue;
+        }
+        const FontCells cells = fontCells(tallAndDeep, c.maxCell);
+        ASSERT_EQ(cells.glyphs.size(), 2u);
+        EXPECT_EQ(cells.glyphs[0].picture.width(), 3);
+        EXPECT_EQ(cells.glyphs[0].picture.height(), 20);
+        EXPECT_EQ(cells.descent, 10);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace glyph {
 
@@ -287,7 +288,7 @@ int ceilPixels(FT_Pos value)
 
 RenderResult renderFontEach(const RenderOptions &options, const GlyphSink &sink)
 {
-    // Beyond a few hundred pixels no glyph comes near a 16 x 16 cell, and the rendered
+    // Beyond a few hundred pixels no glyph comes near the largest cell, and the rendered
     // bitmaps would only cost memory.
     constexpr int MaxSizePx = 1000;
     if (options.sizePx < 1 || options.sizePx > MaxSizePx)
@@ -296,13 +297,19 @@ RenderResult renderFontEach(const RenderOptions &options, const GlyphSink &sink)
                                         + std::to_string(MaxSizePx));
     if (options.cellWidth.has_value() != options.cellHeight.has_value())
         throw InputError::about(Setting::Cell, "", " needs both a width and a height");
+    const int maxCell = options.maxCell;
+    if (maxCell < 1 || maxCell > GlyphMaxSize)
+        throw std::invalid_argument("the largest cell " + std::to_string(maxCell)
+                                    + " is outside 1.." + std::to_string(GlyphMaxSize));
+    const std::string largest = std::to_string(maxCell) + " x " + std::to_string(maxCell);
     if (options.cellWidth
-        && (*options.cellWidth < 1 || *options.cellWidth > PackingMaxSize || *options.cellHeight < 1
-            || *options.cellHeight > PackingMaxSize))
+        && (*options.cellWidth < 1 || *options.cellWidth > maxCell || *options.cellHeight < 1
+            || *options.cellHeight > maxCell))
         throw InputError::about(Setting::Cell, "",
                                 " " + std::to_string(*options.cellWidth) + "x"
-                                        + std::to_string(*options.cellHeight)
-                                        + " is outside 1x1..16x16, the largest glyph there is");
+                                        + std::to_string(*options.cellHeight) + " is outside 1x1.."
+                                        + std::to_string(maxCell) + "x" + std::to_string(maxCell)
+                                        + ", the largest glyph the output holds");
     if (options.chars.empty())
         throw InputError::about(Setting::Characters, "", " holds no character to render");
 
@@ -316,10 +323,11 @@ RenderResult renderFontEach(const RenderOptions &options, const GlyphSink &sink)
     const int ascender = ceilPixels(metrics.ascender);
     const int descender = ceilPixels(-metrics.descender);
     // Checked before rendering, so that a size far too large fails at once.
-    if (!options.cellWidth && ascender + descender > PackingMaxSize)
+    if (!options.cellWidth && ascender + descender > maxCell)
         throw InputError("at " + std::to_string(options.sizePx) + " px the font's lines are "
                                  + std::to_string(ascender + descender)
-                                 + " pixels high, more than the 16 x 16 a glyph can be",
+                                 + " pixels high, more than the " + largest
+                                 + " a glyph of the output can be",
                          Fault::GlyphsTooLarge);
 
     RenderResult result;
@@ -388,10 +396,10 @@ RenderResult renderFontEach(const RenderOptions &options, const GlyphSink &sink)
     const int cellWidth = std::max({ maxAdvance, inkRight, 1 }) - std::min(0, inkLeft);
     const int cellHeight = std::max({ ascender + descender, 1 }) + std::max(0, inkTop - ascender)
             + std::max(0, -inkBottom - descender);
-    if (cellWidth > PackingMaxSize || cellHeight > PackingMaxSize)
+    if (cellWidth > maxCell || cellHeight > maxCell)
         throw InputError("at " + std::to_string(options.sizePx) + " px the glyphs need a cell of "
-                                 + cellText(cellWidth, cellHeight)
-                                 + ", larger than the 16 x 16 a glyph can be",
+                                 + cellText(cellWidth, cellHeight) + ", larger than the " + largest
+                                 + " a glyph of the output can be",
                          Fault::GlyphsTooLarge);
 
     // Horizontally x grows to the right; vertically the axis runs downwards from the

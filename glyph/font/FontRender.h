@@ -23,6 +23,9 @@ struct RenderOptions
     std::optional<int> cellHeight;
     bool clip = false; // cut ink that leaves the cell instead of failing
     bool skipMissing = false; // skip characters the font lacks, listing them in the result
+    // The largest cell, each way, that the output the glyphs go to holds: PackingMaxSize for
+    // the packing modes, up to GlyphMaxSize for a sheet or a bitmap layout.
+    int maxCell = PackingMaxSize;
 };
 
 struct RenderResult
@@ -41,9 +44,10 @@ struct RenderResult
 // result has no glyph. Throws InputError for a font that
 // cannot be read or has no usable character map,
 // a missing size (listing the sizes the font has), a missing character (unless skipped),
-// ink outside the cell (unless clipped) and a cell larger than 16 x 16, each with its Fault;
-// for a size outside 1..1000 or a cell outside 1..16 (Fault::Setting). The messages do not
-// name the font file: the caller does.
+// ink outside the cell (unless clipped) and a default cell larger than maxCell each way, each
+// with its Fault; for a size outside 1..1000 or a cell outside 1..maxCell (Fault::Setting);
+// std::invalid_argument for a maxCell outside 1..GlyphMaxSize. The messages do not name the
+// font file: the caller does.
 //
 // Where a glyph sits in its cell:
 // - Without a cell (--cell not given) the cell is made to hold the chosen glyphs whole: the

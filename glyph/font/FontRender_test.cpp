@@ -539,11 +539,11 @@ TEST(FontRender, RefusesWhatItCannotRender)
           Fault::InkOutsideCell },
         { "an outline font too large for 16 x 16", optionsFor(DejaVuMono, 24, { 'A' }),
           "at 24 px the font's lines are 29 pixels high, more than the 16 x 16 a "
-          "glyph can be",
+          "glyph of the output can be",
           Fault::GlyphsTooLarge },
         { "a glyph too wide for 16 x 16", optionsFor(DejaVuSans, 12, { U'A', 0x2031 }),
           "at 12 px the glyphs need a cell of 21 x 15, larger than the 16 x 16 a "
-          "glyph can be",
+          "glyph of the output can be",
           Fault::GlyphsTooLarge },
         { "no font there", optionsFor(TestData + "/no-such.ttf", 8, { 'A' }),
           "cannot open it: No such file or directory" },
@@ -554,9 +554,11 @@ TEST(FontRender, RefusesWhatItCannotRender)
         { "size 0", optionsFor(TinyBdf, 0, { 'A' }), "the pixel size 0 is outside 1..1000",
           Fault::Setting },
         { "a cell wider than 16", withCell(optionsFor(TinyBdf, 8, { 'A' }), 17, 8),
-          "the cell size 17x8 is outside 1x1..16x16, the largest glyph there is", Fault::Setting },
+          "the cell size 17x8 is outside 1x1..16x16, the largest glyph the output holds",
+          Fault::Setting },
         { "a cell of no rows", withCell(optionsFor(TinyBdf, 8, { 'A' }), 5, 0),
-          "the cell size 5x0 is outside 1x1..16x16, the largest glyph there is", Fault::Setting },
+          "the cell size 5x0 is outside 1x1..16x16, the largest glyph the output holds",
+          Fault::Setting },
     };
     for (const ErrorCase &c : inputErrors) {
         SCOPED_TRACE(c.name);
@@ -566,6 +568,58 @@ TEST(FontRender, RefusesWhatItCannotRender)
         } catch (const InputError &error) {
             EXPECT_EQ(std::string(error.what()), c.message);
             EXPECT_EQ(error.fault(), c.fault);
+        }
+    }
+}
+
+RenderOptions withMaxCell(RenderOptions options, int maxCell)
+{
+    options.maxCell = maxCell;
+    return options;
+}
+
+// The cell is bound by what the glyphs go to, not by the packing modes' 16 x 16: big clock
+// digits of 24 x 32 for a 128 x 64 display were refused even for a bitmap layout.
+TEST(FontRender, TheCellIsBoundByWhatTheOutputHolds)
+{
+    const std::vector<char32_t> digits = { '0', '1', '8' };
+    const struct
+    {
+        const char *name;
+        RenderOptions options;
+        int width; // 0: refused with `message`
+        int height;
+        std::string message;
+    } cases[] = {
+        { "clock digits in a layout's cell",
+          withCell(withMaxCell(optionsFor(DejaVuMono, 32, digits), GlyphMaxSize), 24, 32), 24, 32,
+          "" },
+        { "a default cell above 16 rows",
+          withMaxCell(optionsFor(DejaVuMono, 24, { 'A' }), GlyphMaxSize), 14, 29, "" },
+        { "the packing modes' bound", withCell(optionsFor(DejaVuMono, 32, digits), 24, 32), 0, 0,
+          "the cell size 24x32 is outside 1x1..16x16, the largest glyph the output holds" },
+        { "beyond any glyph",
+          withCell(withMaxCell(optionsFor(DejaVuMono, 32, digits), GlyphMaxSize), 256, 32), 0, 0,
+          "the cell size 256x32 is outside 1x1..255x255, the largest glyph the output holds" },
+        { "a default cell beyond a smaller bound",
+          withMaxCell(optionsFor(DejaVuMono, 32, digits), 32), 0, 0,
+          "at 32 px the font's lines are 38 pixels high, more than the 32 x 32 a glyph of the "
+          "output can be" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const RenderResult result = renderFont(c.options);
+            ASSERT_NE(c.width, 0) << "no error";
+            ASSERT_EQ(result.glyphs.size(), c.options.chars.size());
+            for (const Glyph &glyph : result.glyphs) {
+                EXPECT_EQ(glyph.picture.width(), c.width);
+                EXPECT_EQ(glyph.picture.height(), c.height);
+                EXPECT_GE(inkTopRow(glyph.picture), 0);
+            }
+        } catch (const InputError &error) {
+            EXPECT_EQ(c.width, 0) << error.what();
+            EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
 }

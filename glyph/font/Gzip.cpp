@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Gzip.h"
 
+#include "Counted.h"
 #include "InputError.h"
 
 #include <zlib.h>
@@ -59,7 +60,7 @@ std::string gunzip(std::string_view bytes, std::size_t limit)
                 return out;
             if (!looksLikeGzip(rest))
                 throw InputError("bytes that are not gzip data follow the gzip data, "
-                                 + std::to_string(fed) + " bytes into the file");
+                                 + counted(fed, "byte") + " into the file");
             inflateReset(&stream);
             stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data() + fed));
             stream.avail_in = 0;
@@ -68,14 +69,14 @@ std::string gunzip(std::string_view bytes, std::size_t limit)
         }
         if (status == Z_BUF_ERROR || (status == Z_OK && produced == 0 && stream.avail_in == 0)) {
             if (used >= bytes.size())
-                throw InputError("the gzip data end early, after " + std::to_string(out.size())
-                                 + " unpacked bytes");
+                throw InputError("the gzip data end early, after "
+                                 + counted(out.size(), "unpacked byte"));
             continue;
         }
         if (status != Z_OK) {
             const char *why = stream.msg ? stream.msg : "damaged data";
             throw InputError(std::string("the gzip data are damaged (") + why + "), "
-                             + std::to_string(fed) + " bytes into the file");
+                             + counted(fed, "byte") + " into the file");
         }
     }
 }

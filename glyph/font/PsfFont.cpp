@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "PsfFont.h"
 
+#include "Counted.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
 #include "Unicode.h"
@@ -44,9 +45,10 @@ void takeGlyphs(PsfFont &font, std::string_view bytes, std::size_t start, std::u
     const std::size_t available = bytes.size() - start;
     if (needed > available)
         throw InputError(std::string(version) + " header promises "
-                         + std::to_string(font.glyphCount) + " glyphs of "
-                         + std::to_string(glyphBytes) + " bytes (" + std::to_string(needed)
-                         + " bytes), but only " + std::to_string(available) + " bytes follow it");
+                         + counted(font.glyphCount, "glyph") + " of " + counted(glyphBytes, "byte")
+                         + " (" + counted(needed, "byte") + "), but only "
+                         + counted(available, "byte") + (available == 1 ? " follows" : " follow")
+                         + " it");
     font.bitmaps.assign(bytes.substr(start, static_cast<std::size_t>(needed)));
     if (font.width % 8 != 0) {
         const auto keep = static_cast<char>(0xFF00 >> (font.width % 8));
@@ -137,8 +139,7 @@ char32_t readUtf8(std::string_view bytes, std::size_t &at, int glyph, int count)
         if (wanted > 0 && bytes.size() - at < wanted)
             throw InputError(tableEndsEarly(glyph, count));
         throw InputError("the Unicode table has broken UTF-8 in the entry of glyph "
-                         + std::to_string(glyph) + ", " + std::to_string(at)
-                         + " bytes into the file");
+                         + std::to_string(glyph) + ", " + counted(at, "byte") + " into the file");
     }
     at += length;
     return c;
@@ -159,8 +160,8 @@ PsfFont readPsf2(std::string_view bytes)
     if (version != 0)
         throw InputError("PSF 2 version " + std::to_string(version) + "; only version 0 is known");
     if (headerSize < Psf2HeaderSize || headerSize > bytes.size())
-        throw InputError("the PSF 2 header gives its own size as " + std::to_string(headerSize)
-                         + " bytes, outside 32.." + std::to_string(bytes.size())
+        throw InputError("the PSF 2 header gives its own size as " + counted(headerSize, "byte")
+                         + ", outside 32.." + std::to_string(bytes.size())
                          + " (the size of the file)");
     if (width < 1 || width > MaxPsfSide || height < 1 || height > MaxPsfSide)
         throw InputError("the PSF 2 header gives glyphs of " + std::to_string(width) + " x "
@@ -168,8 +169,8 @@ PsfFont readPsf2(std::string_view bytes)
                          + std::to_string(MaxPsfSide) + " x " + std::to_string(MaxPsfSide));
     const std::uint64_t glyphBytes = std::uint64_t((width + 7) / 8) * height;
     if (charSize != glyphBytes)
-        throw InputError("the PSF 2 header gives " + std::to_string(charSize)
-                         + " bytes a glyph, but glyphs of " + std::to_string(width) + " x "
+        throw InputError("the PSF 2 header gives " + counted(charSize, "byte")
+                         + " a glyph, but glyphs of " + std::to_string(width) + " x "
                          + std::to_string(height) + " pixels take " + std::to_string(glyphBytes));
     if (length < 1 || length > bytes.size())
         throw InputError("the PSF 2 header promises " + std::to_string(length)
@@ -265,7 +266,7 @@ std::string psfAsBdf(const PsfFont &font, std::string_view family, std::size_t l
     // A character takes its head (under 100 bytes) and two hex digits and a newline a byte.
     const std::uint64_t perChar = 100 + std::uint64_t(font.height) * (2 * font.rowBytes() + 1);
     if (perChar * charCount + 1000 > limit)
-        throw InputError("the font's " + std::to_string(charCount) + " characters of "
+        throw InputError("the font's " + counted(charCount, "character") + " of "
                          + std::to_string(font.width) + " x " + std::to_string(font.height)
                          + " pixels are more than is read of a font");
 

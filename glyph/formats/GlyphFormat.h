@@ -28,6 +28,9 @@ struct WriteSettings
     std::optional<int> mode; // one of the format's modes, where it has them
     std::string name; // the table's name; checkName() first
     bool art = false; // each glyph's picture in a comment beside it
+    // The code page (codePageNamed) the characters are stored at their codes in, for a
+    // format that takesCodePage(); empty: at their code points.
+    std::string codePage {};
     // The glyph stands alone, with no character known (a plain picture): a format that can
     // writes it without a table around it.
     bool single = false;
@@ -49,6 +52,10 @@ struct ReadSettings
     std::optional<int> height;
     // The array to read in a text that holds several; empty: the first.
     std::string name {};
+    // The code page (codePageNamed) the text stores its characters' codes in, for a format
+    // that takesCodePage(): the glyphs come back as its Unicode characters. Empty: the codes
+    // are code points.
+    std::string codePage {};
     // Where a reader says what a written-back text will not keep (though it draws the
     // same): one line each, without the newline. Null: nothing is said.
     std::vector<std::string> *notes = nullptr;
@@ -83,6 +90,11 @@ public:
     // (GlyphMetrics), rather than fixed cells: a renderer gives such a format each glyph in
     // its own box.
     virtual bool proportional() const { return false; }
+    // Whether it stores its characters' codes in a code page given in the settings (a format
+    // of codes 0 to 255 holds Cyrillic at CP1251's codes, say). A format that does not
+    // ignores WriteSettings::codePage and ReadSettings::codePage: a caller refuses one for
+    // it.
+    virtual bool takesCodePage() const { return false; }
 
     // The depths its glyphs may have, in bits a pixel, ascending.
     virtual std::span<const int> depths() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ImageInput.h"
 
+#include "Counted.h"
 #include "InputError.h"
 #include "ScratchFile.h"
 #include "SourceText.h"
@@ -580,7 +581,7 @@ private:
             done += got;
             if (got < rowBytes)
                 throw InputError("the " + m_format + " raster ends after " + std::to_string(done)
-                                 + " of the " + std::to_string(needed) + " bytes a "
+                                 + " of the " + counted(needed, "byte") + " a "
                                  + sizeText(width, height) + " picture needs");
             for (int x = 0; x < width; ++x) {
                 if (m_kind == '4') {
@@ -608,8 +609,8 @@ private:
         }
         if (peek() >= 0)
             throw InputError("the " + m_format + " raster of a " + sizeText(width, height)
-                             + " picture is " + std::to_string(needed)
-                             + " bytes, but more bytes follow it");
+                             + " picture is " + counted(needed, "byte")
+                             + ", but more bytes follow it");
     }
 
     std::size_t take(unsigned char *out, std::size_t count)

@@ -22,6 +22,7 @@ constexpr std::string_view LineHeightKey = "line-height";
 constexpr std::string_view DepthKey = "bpp";
 constexpr std::string_view AscentKey = "ascent";
 constexpr std::string_view DescentKey = "descent";
+constexpr std::string_view CopyrightKey = "copyright";
 
 // The level of a grey pixel's character: a hex digit, '.' for none; nothing for any other.
 std::optional<int> hexLevel(char c)
@@ -64,6 +65,17 @@ public:
         }
         if (text.starts_with(LineHeightKey)) {
             readLineHeight();
+            return;
+        }
+        if (text.starts_with(CopyrightKey)
+            && (text.size() == CopyrightKey.size() || text[CopyrightKey.size()] == ' ')) {
+            if (m_open || !m_glyphs.empty())
+                fail(0, "the copyright belongs before the first glyph");
+            if (!m_copyright.empty())
+                fail(0, "the copyright comes twice");
+            const std::size_t start = text.find_first_not_of(' ', CopyrightKey.size());
+            m_copyright = start == std::string_view::npos ? std::string()
+                                                          : std::string(text.substr(start));
             return;
         }
         if (text.starts_with(AscentKey)) {
@@ -109,6 +121,7 @@ public:
                                      "the line box needs both its ascent and its descent");
         Font font { std::move(m_glyphs), m_lineHeight, m_ascent, m_descent };
         font.reference = std::move(m_referenceGlyphs);
+        font.copyright = std::move(m_copyright);
         return font;
     }
 
@@ -569,6 +582,7 @@ private:
     std::optional<int> m_ascent;
     std::optional<int> m_descent;
     GlyphList m_referenceGlyphs;
+    std::string m_copyright;
     bool m_reference = false; // the open glyph is a reference glyph
     std::size_t m_ascentLine = 0;
     std::size_t m_descentLine = 0;
@@ -607,7 +621,7 @@ bool looksLikeSheet(std::string_view text)
         return text.starts_with(key) && text.size() > key.size() && text[key.size()] == ' ';
     };
     return text.starts_with("---") || text.starts_with(LineHeightKey) || keyed(AscentKey)
-            || keyed(DescentKey)
+            || keyed(CopyrightKey) || keyed(DescentKey)
             || (text.starts_with(DepthKey) && text.size() > DepthKey.size()
                 && text[DepthKey.size()] == ' ');
 }
@@ -708,6 +722,14 @@ void writeFontSheet(const Font &font, TextSink &out)
     const int depth = fontDepth(font);
     if (depth > 1)
         out.write(std::string(DepthKey) + " " + std::to_string(depth) + "\n");
+    if (!font.copyright.empty()) {
+        // One line: whatever would break it becomes a blank.
+        std::string copyright = font.copyright;
+        std::replace_if(
+                copyright.begin(), copyright.end(), [](char c) { return c == '\n' || c == '\r'; },
+                ' ');
+        out.write(std::string(CopyrightKey) + " " + copyright + "\n");
+    }
     if (font.lineHeight)
         out.write(std::string(LineHeightKey) + " " + std::to_string(*font.lineHeight) + "\n");
     if (font.ascent && font.descent)

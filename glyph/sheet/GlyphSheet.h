@@ -28,7 +28,8 @@ namespace glyph {
 // lines "ascent 15" and "descent 4" its line box (Font::ascent, Font::descent), which
 // places the glyphs of own boxes in the common cell a renderer would give them. A glyph
 // whose header ends in "reference" is not part of the font; it is kept for the measures a
-// format's header takes from it (Font::reference).
+// format's header takes from it (Font::reference). A line "copyright ..." before the first
+// glyph holds the font's copyright and notice (Font::copyright), which headers carry on.
 //
 // A grey sheet says so before its first glyph, "bpp 4" (2, 4 or 8 bits a pixel; 1 is the
 // black-and-white sheet above), and each pixel of its rows is the level of ink as a hex

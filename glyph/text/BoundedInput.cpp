@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BoundedInput.h"
 
+#include "Counted.h"
 #include "InputError.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ std::string byteCount(std::size_t bytes)
 {
     if (bytes >= (std::size_t(1) << 20) && bytes % (std::size_t(1) << 20) == 0)
         return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
+    return counted(bytes, "byte");
 }
 
 [[noreturn]] void tooLarge(std::size_t limit)

@@ -2,6 +2,7 @@
 #include "CharSet.h"
 
 #include "InputError.h"
+#include "SourceText.h"
 #include "Unicode.h"
 
 #include <HexDigits.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace glyph {
 
@@ -64,20 +66,9 @@ std::optional<char32_t> rangeEnd(std::string_view text)
 
 const std::string Rule = " (0x0 to 0x10FFFF without the surrogates)";
 
-class CharSetBuilder
+class CharSetBuilder : public CharacterList
 {
 public:
-    void add(char32_t c)
-    {
-        auto &plane = m_seen[c >> 16];
-        if (!plane)
-            plane = std::make_unique<std::bitset<0x10000>>();
-        if (!plane->test(c & 0xFFFF)) {
-            plane->set(c & 0xFFFF);
-            chars.push_back(c);
-        }
-    }
-
     void addRange(char32_t low, char32_t high, std::string_view piece)
     {
         if (high < low)
@@ -86,16 +77,44 @@ public:
             if (!isSurrogate(c))
                 add(c);
     }
-
-    std::vector<char32_t> chars;
-
-private:
-    // One bit a code point, a plane's table made when the plane is first used: the usual
-    // set touches only the first plane, and a whole-Unicode one costs 136 KiB.
-    std::array<std::unique_ptr<std::bitset<0x10000>>, 17> m_seen;
 };
 
 } // namespace
+
+// One bit a code point, a plane's table made when the plane is first used: the usual set
+// touches only the first plane, and a whole-Unicode one costs 136 KiB.
+struct CharacterList::Seen
+{
+    std::array<std::unique_ptr<std::bitset<0x10000>>, 17> planes;
+};
+
+CharacterList::CharacterList() : m_seen(std::make_unique<Seen>()) { }
+CharacterList::~CharacterList() = default;
+CharacterList::CharacterList(CharacterList &&) noexcept = default;
+CharacterList &CharacterList::operator=(CharacterList &&) noexcept = default;
+
+void CharacterList::add(char32_t c)
+{
+    auto &plane = m_seen->planes[c >> 16];
+    if (!plane)
+        plane = std::make_unique<std::bitset<0x10000>>();
+    if (!plane->test(c & 0xFFFF)) {
+        plane->set(c & 0xFFFF);
+        m_chars.push_back(c);
+    }
+}
+
+void CharacterList::add(const std::vector<char32_t> &chars)
+{
+    for (const char32_t c : chars)
+        add(c);
+}
+
+std::vector<char32_t> CharacterList::take()
+{
+    m_seen = std::make_unique<Seen>();
+    return std::exchange(m_chars, {});
+}
 
 std::vector<char32_t> parseCharSet(std::string_view text)
 {
@@ -149,7 +168,49 @@ std::vector<char32_t> parseCharSet(std::string_view text)
             set.add(decoded[i].first);
         }
     }
-    return std::move(set.chars);
+    return set.take();
+}
+
+std::vector<char32_t> textCharacters(std::string_view text)
+{
+    if (text.empty())
+        throw InputError::about(Setting::Text, "", " is empty");
+    CharacterList list;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = decodeUtf8(text, i, c);
+        if (length == 0)
+            throw InputError::about(Setting::Text, "",
+                                    " " + shown(text) + " is not valid UTF-8: its byte "
+                                            + std::to_string(i + 1) + ", "
+                                            + hexByte(static_cast<unsigned char>(text[i]))
+                                            + ", starts no character");
+        list.add(c);
+        i += length;
+    }
+    return list.take();
+}
+
+std::vector<char32_t> fileCharacters(std::string_view text)
+{
+    CharacterList list;
+    for (std::size_t i = byteOrderMarkLength(text); i < text.size();) {
+        if (text[i] == '\n' || text.substr(i, 2) == "\r\n") {
+            i += text[i] == '\n' ? 1 : 2;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t length = decodeUtf8(text, i, c);
+        if (length == 0)
+            throw InputError::at(text, i,
+                                 describeCharacter(text, i) + " starts no valid UTF-8 character");
+        list.add(c);
+        i += length;
+    }
+    std::vector<char32_t> chars = list.take();
+    if (chars.empty())
+        throw InputError("the file holds no character, only line ends");
+    return chars;
 }
 
 std::vector<char32_t> printableAscii()

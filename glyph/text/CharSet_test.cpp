@@ -101,6 +101,90 @@ TEST(CharSet, RefusesBadCharacterSetsNamingThePiece)
     }
 }
 
+// --chars reads "ab-cd" as a range and cannot hold ',' at all in literal text; a text
+// taken as it stands keeps every character, in order, each once.
+TEST(CharSet, TakesTextAsItStands)
+{
+    const std::vector<CharSetCase> cases = {
+        { "ab-cd", { 'a', 'b', '-', 'c', 'd' } },
+        { "Hello, world", { 'H', 'e', 'l', 'o', ',', ' ', 'w', 'r', 'd' } },
+        { "z-a", { 'z', '-', 'a' } },
+        { "0x41", { '0', 'x', '4', '1' } },
+        { ",-,", { ',', '-' } },
+        { "Привет!", { 0x41F, 0x440, 0x438, 0x432, 0x435, 0x442, '!' } },
+        { "a\nb", { 'a', '\n', 'b' } }, // a text is one string: no line ends to leave out
+    };
+    for (const CharSetCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(textCharacters(c.text), c.chars);
+    }
+    const std::vector<BadCharSetCase> bad = {
+        { "", "--text is empty" },
+        { "ab\xFF", "--text 'ab\\xFF' is not valid UTF-8: its byte 3, 0xFF, starts no character" },
+        { "\xD0", "--text '\\xD0' is not valid UTF-8: its byte 1, 0xD0, starts no character" },
+    };
+    for (const BadCharSetCase &c : bad) {
+        SCOPED_TRACE(c.text);
+        try {
+            textCharacters(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            EXPECT_EQ(error.message("--text"), c.message);
+            EXPECT_EQ(error.setting(), Setting::Text);
+        }
+    }
+}
+
+// A file of the strings a user interface shows: its line ends are no characters, a byte
+// order mark is passed over, and a byte that is no UTF-8 is named by its line and column.
+TEST(CharSet, TakesEveryCharacterOfATextFile)
+{
+    const std::vector<CharSetCase> cases = {
+        { "Start\nStop\n", { 'S', 't', 'a', 'r', 'o', 'p' } },
+        { "ab\r\ncd\r\n", { 'a', 'b', 'c', 'd' } },
+        { "\xEF\xBB\xBFOK", { 'O', 'K' } },
+        { "a-c,\n", { 'a', '-', 'c', ',' } },
+        { "Вкл\nВыкл", { 0x412, 0x43A, 0x43B, 0x44B } },
+        { "a\tb\rc", { 'a', '\t', 'b', '\r', 'c' } }, // a lone carriage return ends no line
+        { "\n\nx", { 'x' } },
+    };
+    for (const CharSetCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fileCharacters(c.text), c.chars);
+    }
+    const std::vector<BadCharSetCase> bad = {
+        { "ok\nab\xFF"
+          "c\n",
+          "line 2, column 3: byte 0xFF starts no valid UTF-8 character" },
+        { "Вкл\n\xD0", "line 2, column 1: byte 0xD0 starts no valid UTF-8 character" },
+        { "\xED\xA0\x80", "line 1, column 1: byte 0xED starts no valid UTF-8 character" },
+        { "", "the file holds no character, only line ends" },
+        { "\r\n\n", "the file holds no character, only line ends" },
+        { "\xEF\xBB\xBF", "the file holds no character, only line ends" },
+    };
+    for (const BadCharSetCase &c : bad) {
+        SCOPED_TRACE(c.text);
+        try {
+            fileCharacters(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+            EXPECT_EQ(error.fault(), Fault::Input);
+        }
+    }
+}
+
+TEST(CharSet, ListsTheCharactersOfSeveralSetsOnceInTheirOrder)
+{
+    CharacterList list;
+    list.add(parseCharSet("a-c"));
+    list.add(fileCharacters("cab\nd\n"));
+    list.add(textCharacters("e,a"));
+    EXPECT_EQ(list.take(), (std::vector<char32_t> { 'a', 'b', 'c', 'd', 'e', ',' }));
+    list.add(U'a');
+    EXPECT_EQ(list.take(), (std::vector<char32_t> { 'a' })); // taking starts a new list
+}
+
 // The library names no option: its own message speaks of the character set.
 TEST(CharSet, NamesTheSettingInItsOwnWords)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Charsets.h"
 
+#include "InputError.h"
+
 #include <cctype>
 
 namespace glyph {
@@ -76,6 +78,35 @@ std::string byteCharsetNames()
     for (std::size_t i = 0; i < WideCharsetCount; ++i)
         names += ", " + std::string(WideCharsets[i].name);
     return names;
+}
+
+const ByteCharset &codePageNamed(std::string_view name)
+{
+    if (const ByteCharset *page = findByteCharset(name))
+        return *page;
+    throw InputError::about(Setting::CodePage, "",
+                            " " + std::string(name)
+                                    + " is no character set of one byte a "
+                                      "character; use "
+                                    + codePageNames());
+}
+
+std::string codePageNames()
+{
+    std::string names;
+    for (std::size_t i = 0; i < ByteCharsetCount; ++i)
+        names += (i ? ", " : "") + std::string(ByteCharsets[i].name);
+    return names;
+}
+
+std::optional<unsigned char> codeInPage(const ByteCharset &page, char32_t c)
+{
+    if (c == NoCharacter)
+        return std::nullopt;
+    for (unsigned byte = 0; byte < 256; ++byte)
+        if (page.toUnicode[byte] == c)
+            return static_cast<unsigned char>(byte);
+    return std::nullopt;
 }
 
 } // namespace glyph

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,5 +59,20 @@ const WideCharset *findWideCharset(std::string_view name);
 
 // The names of every known character set, for messages: "ASCII, ISO8859-1, ...".
 std::string byteCharsetNames();
+
+// A code page: a character set of one byte a character that a format stores its characters'
+// codes in, so that a font of codes 0 to 255 can hold Cyrillic, Greek or the box drawings.
+
+// The set of that name (any name findByteCharset takes). Throws InputError
+// (Setting::CodePage) naming the sets there are for a name it does not know, two-byte sets
+// included.
+const ByteCharset &codePageNamed(std::string_view name);
+
+// The names of the sets codePageNamed knows, for messages: "ASCII, ISO8859-1, ...".
+std::string codePageNames();
+
+// The byte that stands for `c` in the set (the first, should two); nothing where the set
+// has no such character.
+std::optional<unsigned char> codeInPage(const ByteCharset &page, char32_t c);
 
 } // namespace glyph

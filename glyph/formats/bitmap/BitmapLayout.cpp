@@ -3,6 +3,7 @@
 
 #include "CScanner.h"
 #include "CSource.h"
+#include "Counted.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
@@ -430,10 +431,10 @@ std::string fontDescription(const GlyphList &glyphs, const BitmapWriting &w, std
 {
     const LayoutName &layout = entry(w.layout);
     const Picture &cell = glyphs.front().picture;
-    return w.name + ": " + std::to_string(glyphs.size()) + " glyphs of "
+    return w.name + ": " + counted(glyphs.size(), "glyph") + " of "
             + sizeText(cell.width(), cell.height()) + " pixels in layout "
             + std::string(layout.name) + " (" + std::string(layout.summary) + "), "
-            + std::to_string(bytes) + " bytes a glyph. Written by rastercode.";
+            + counted(bytes, "byte") + " a glyph. Written by rastercode.";
 }
 
 std::string joinedBytes(const std::vector<std::uint8_t> &bytes)
@@ -657,9 +658,9 @@ Picture unpackBitmap(std::span<const std::uint8_t> bytes, int width, int height,
 {
     const std::size_t needed = packedBytes(width, height, layout);
     if (bytes.size() != needed)
-        throw InputError("there are " + std::to_string(bytes.size()) + " bytes, but a "
-                         + sizeText(width, height) + " picture in layout "
-                         + std::string(bitmapLayoutName(layout)) + " takes "
+        throw InputError((bytes.size() == 1 ? "there is " : "there are ")
+                         + counted(bytes.size(), "byte") + ", but a " + sizeText(width, height)
+                         + " picture in layout " + std::string(bitmapLayoutName(layout)) + " takes "
                          + std::to_string(needed));
     Picture picture(width, height);
     const std::size_t stride = (std::size_t(width) + 7) / 8;
@@ -773,8 +774,8 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
             + std::string(bitmapLayoutName(*layout)) + " takes " + std::to_string(needed);
     if (t.bytes.size() > needed)
         throw InputError::at(text, t.offsets[needed],
-                             "there are " + std::to_string(t.bytes.size()) + " bytes" + takes
-                                     + "; byte " + std::to_string(needed + 1)
+                             "there are " + counted(t.bytes.size(), "byte") + takes + "; byte "
+                                     + std::to_string(needed + 1)
                                      + " here is the first one too many");
     if (t.bytes.size() < needed)
         throw InputError::at(text, t.end,
@@ -782,12 +783,30 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading)
     return unpackBitmap(t.bytes, *width, *height, *layout);
 }
 
-std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
+void checkFontBitmapWriting(const BitmapWriting &writing)
 {
-    checkCName(writing.name, { {}, "<stdint.h>", {} });
-    if (writing.format == BitmapFormat::Xbm)
+    static constexpr std::string_view FontMacros[]
+            = { "_H", "_WIDTH", "_HEIGHT", "_BYTES", "_COUNT", "_FIRST" };
+    switch (writing.format) {
+    case BitmapFormat::C:
+        checkCName(writing.name, { {}, "<stdint.h>", FontMacros });
+        break;
+    case BitmapFormat::Arduino:
+        checkCName(writing.name,
+                   { pgmspaceNames(), "<stdint.h> and <avr/pgmspace.h>", FontMacros });
+        break;
+    case BitmapFormat::Python:
+        checkPythonName(writing.name);
+        break;
+    case BitmapFormat::Xbm:
         throw InputError::about(Setting::Format, "XBM holds one picture, not a font; ",
                                 " must be c, arduino or python for a font");
+    }
+}
+
+std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
+{
+    checkFontBitmapWriting(writing);
     if (glyphs.empty())
         throw InputError("the font has no glyph");
     const Picture &cell = glyphs.front().picture;
@@ -800,6 +819,11 @@ std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writi
                                "size");
     if (cell.width() == 0 || cell.height() == 0)
         throw InputError(glyphLabel(glyphs.front().codePoint) + " has no pixel");
+    // The reader's bound: whatever is written here reads back.
+    if (cell.width() > GlyphMaxSize || cell.height() > GlyphMaxSize)
+        throw InputError("the cell " + sizeText(cell.width(), cell.height())
+                         + " is larger than a glyph can be, "
+                         + sizeText(GlyphMaxSize, GlyphMaxSize));
     const std::size_t bytes = packedBytes(cell.width(), cell.height(), writing.layout);
     const std::string NAME = upper(writing.name);
     const bool gapless = contiguous(glyphs);
@@ -879,9 +903,9 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
     const std::size_t needed = packedBytes(*width, *height, *layout);
     if (!table.codes.empty() && table.codes.size() != table.rows.size())
         throw InputError::at(text, table.codesOffset,
-                             "the code table has " + std::to_string(table.codes.size())
-                                     + " entries, but there are "
-                                     + std::to_string(table.rows.size()) + " glyphs");
+                             "the code table has " + counted(table.codes.size(), "entry", "entries")
+                                     + ", but there " + (table.rows.size() == 1 ? "is " : "are ")
+                                     + counted(table.rows.size(), "glyph"));
     std::optional<std::int64_t> first;
     if (const auto f = number(table.sizes, upper(table.sizes.arrayName) + "_FIRST"))
         first = f->first;
@@ -893,7 +917,7 @@ GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading)
         if (row.bytes.size() != needed)
             throw InputError::at(text, row.offset,
                                  "glyph " + std::to_string(i + 1) + " has "
-                                         + std::to_string(row.bytes.size()) + " bytes, but a "
+                                         + counted(row.bytes.size(), "byte") + ", but a "
                                          + sizeText(*width, *height) + " glyph in layout "
                                          + std::string(bitmapLayoutName(*layout)) + " takes "
                                          + std::to_string(needed));

@@ -102,6 +102,11 @@ struct BitmapReading
 // layout is neither given nor in the text.
 Picture readBitmap(std::string_view text, const BitmapReading &reading);
 
+// As checkBitmapWriting, for a font table (writeFontBitmaps): a C header defines NAME_COUNT
+// and NAME_FIRST too, a Python module takes any name that is no Python keyword, and XBM
+// holds no font (Setting::Format).
+void checkFontBitmapWriting(const BitmapWriting &writing);
+
 // A fixed-cell font with every glyph packed in the layout (an SSD1306 text line of 8-row
 // pages, say), one table row a glyph:
 //  c:       NAME_WIDTH, NAME_HEIGHT, NAME_BYTES, NAME_COUNT (and NAME_FIRST when the
@@ -110,8 +115,8 @@ Picture readBitmap(std::string_view text, const BitmapReading &reading);
 //           do not run without a gap, "static const uint32_t name_codes[NAME_COUNT]";
 //  arduino: the same with <avr/pgmspace.h> and PROGMEM;
 //  python:  the constants and a dict name of bytes keyed by the character.
-// All glyphs share one cell size; the list is never empty. XBM holds one picture, not a
-// font: an InputError (Setting::Format).
+// All glyphs share one cell size; the list is never empty. Throws what
+// checkFontBitmapWriting throws.
 std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing);
 
 // Reads what writeFontBitmaps wrote. The cell size and layout come from the text or from

@@ -369,7 +369,9 @@ TEST(BitmapLayout, AFixedCellFontInEveryLayoutAndFormatReadsBack)
 {
     const std::vector<char32_t> gapless = { U'A', U'B', U'C' };
     const std::vector<char32_t> gaps = { U'\'', U'\\', U'Ж', 0x07, 0x1F600 };
-    for (const auto &[width, height] : { std::pair(8, 8), std::pair(5, 7), std::pair(12, 16) }) {
+    // 24 x 32: clock digits for a 128 x 64 display, beyond the packing modes' 16 x 16.
+    for (const auto &[width, height] :
+         { std::pair(8, 8), std::pair(5, 7), std::pair(12, 16), std::pair(24, 32) }) {
         for (const auto &codes : { gapless, gaps }) {
             const GlyphList glyphs = fontOf(width, height, codes);
             for (const BitmapFormat format :
@@ -435,6 +437,83 @@ TEST(BitmapLayout, FindsTheCharactersOfAHandWrittenTable)
     }
 }
 
+// A font table's name is checked in the language of its format: a Python module was
+// refused a name such as "int" because the writer checked every name as C.
+TEST(BitmapLayout, ChecksAFontTablesNameForTheFormatsLanguage)
+{
+    const struct
+    {
+        BitmapFormat format;
+        const char *name;
+        bool accepted;
+    } cases[] = {
+        { BitmapFormat::Python, "int", true },       { BitmapFormat::Python, "font", true },
+        { BitmapFormat::Python, "def", false },      { BitmapFormat::Python, "True", false },
+        { BitmapFormat::C, "True", true },           { BitmapFormat::C, "int", false },
+        { BitmapFormat::C, "int8", false }, // INT8_WIDTH is <stdint.h>'s
+        { BitmapFormat::Arduino, "PROGMEM", false }, { BitmapFormat::Arduino, "digits", true },
+    };
+    const GlyphList glyphs = { { U'1', readPicture("#.\n##\n") } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BitmapWriting writing { c.format, BitmapLayout::Pages, c.name };
+        if (c.accepted) {
+            EXPECT_NO_THROW(checkFontBitmapWriting(writing));
+            EXPECT_NE(writeFontBitmaps(glyphs, writing).find(c.name), std::string::npos);
+            continue;
+        }
+        try {
+            writeFontBitmaps(glyphs, writing);
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError &error) {
+            EXPECT_EQ(error.setting(), Setting::Name);
+        }
+        EXPECT_THROW(checkFontBitmapWriting(writing), InputError);
+    }
+}
+
+// A count of one is said in the singular: "1 bytes a glyph" in a header's first comment
+// and "there are 1 bytes" in a message read wrong.
+TEST(BitmapLayout, SaysACountOfOneInTheSingular)
+{
+    const GlyphList one = { { U'A', readPicture("#.#.#.#.\n") } };
+    const std::string header
+            = writeFontBitmaps(one, { BitmapFormat::C, BitmapLayout::RowsMsb, "f" });
+    EXPECT_NE(header.find("/* f: 1 glyph of 8x1 pixels in layout rows-msb ("), std::string::npos)
+            << header;
+    EXPECT_NE(header.find("), 1 byte a glyph. Written by rastercode. */"), std::string::npos)
+            << header;
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> attempt;
+        std::string message;
+    } cases[] = {
+        { "one byte for two rows",
+          [] { unpackBitmap(Bytes { 0xAA }, 8, 2, BitmapLayout::RowsMsb); },
+          "there is 1 byte, but a 8x2 picture in layout rows-msb takes 2" },
+        { "one entry of the code table for two glyphs",
+          [] {
+              readFontBitmaps("#define F_WIDTH 8\n#define F_HEIGHT 1\n"
+                              "static const uint8_t f[2][1] = { { 0x01 }, { 0x02 } };\n"
+                              "static const uint32_t f_codes[1] = { 0x41 };\n",
+                              { BitmapLayout::RowsMsb, {}, {} });
+          },
+          "the code table has 1 entry, but there are 2 glyphs" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.attempt();
+            ADD_FAILURE() << "no error";
+        } catch (const InputError &error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+}
+
 TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
 {
     const GlyphList glyphs = fontOf(5, 7, { U'A', U'B' });
@@ -474,6 +553,9 @@ TEST(BitmapLayout, RefusesFontTablesThatDoNotFit)
                                   { BitmapFormat::C, BitmapLayout::Pages, "f" }),
                  InputError);
     EXPECT_THROW(writeFontBitmaps(glyphs, { BitmapFormat::Xbm, BitmapLayout::RowsLsb, "f" }),
+                 InputError);
+    EXPECT_THROW(writeFontBitmaps({ { U'A', Picture(256, 8) } },
+                                  { BitmapFormat::C, BitmapLayout::Pages, "f" }),
                  InputError);
 }
 

@@ -2,6 +2,7 @@
 #include "GfxFont.h"
 
 #include "CSource.h"
+#include "Counted.h"
 #include "GlyphFormat.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
@@ -308,12 +309,22 @@ GfxFontText readGfxFont(std::string_view text)
     if (rows.items.size() != expected)
         throw InputError::at(
                 text, rows.items.size() > expected ? rows.items[expected].offset : rows.close,
-                "the glyph table has " + std::to_string(rows.items.size()) + " entries, but first "
-                        + codeText(first) + " to last " + codeText(last) + " take "
+                "the glyph table has " + counted(rows.items.size(), "entry", "entries")
+                        + ", but first " + codeText(first) + " to last " + codeText(last) + " take "
                         + std::to_string(expected));
     GfxFontText result;
     result.name = std::string(fontStruct->name);
     result.font.lineHeight = int(advanceItem.value);
+    // The copyright line a header written here starts with.
+    constexpr std::string_view CopyrightStart = "/* Copyright: ";
+    if (const std::size_t at = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+        at != std::string_view::npos && text.substr(at).starts_with(CopyrightStart)) {
+        const std::size_t start = at + CopyrightStart.size();
+        const std::size_t end = text.find(" */", start);
+        if (end != std::string_view::npos
+            && text.substr(start, end - start).find('\n') == std::string_view::npos)
+            result.font.copyright = std::string(text.substr(start, end - start));
+    }
     long expectedOffset = 0;
     long usedEnd = 0;
     for (std::size_t i = 0; i < rows.items.size(); ++i) {
@@ -325,12 +336,11 @@ GfxFontText readGfxFont(std::string_view text)
                                          + " is no braced list of six numbers");
         const CList &entry = glyphArray->lists[row.list];
         if (entry.items.size() != 6)
-            throw InputError::at(
-                    text, row.offset,
-                    "the table entry of " + gfxGlyphName(code) + " has "
-                            + std::to_string(entry.items.size())
-                            + " fields, but a GFX glyph has six: bitmapOffset, width, height, "
-                              "xAdvance, xOffset, yOffset");
+            throw InputError::at(text, row.offset,
+                                 "the table entry of " + gfxGlyphName(code) + " has "
+                                         + counted(entry.items.size(), "field")
+                                         + ", but a GFX glyph has six: bitmapOffset, width, "
+                                           "height, xAdvance, xOffset, yOffset");
         long values[6];
         for (std::size_t f = 0; f < 6; ++f) {
             const CItem &item = entry.items[f];
@@ -347,11 +357,11 @@ GfxFontText readGfxFont(std::string_view text)
         const long bits = g.width * g.height;
         const long size = (bits + 7) / 8;
         if (g.bitmapOffset + size > long(bytes.size()))
-            throw InputError::at(text, entry.items[0].offset,
-                                 gfxGlyphName(code) + " takes " + std::to_string(size)
-                                         + " bytes from offset " + std::to_string(g.bitmapOffset)
-                                         + ", past the end of the bitmap's "
-                                         + std::to_string(bytes.size()) + " bytes");
+            throw InputError::at(
+                    text, entry.items[0].offset,
+                    gfxGlyphName(code) + " takes " + counted(std::uint64_t(size), "byte")
+                            + " from offset " + std::to_string(g.bitmapOffset)
+                            + ", past the end of the bitmap's " + counted(bytes.size(), "byte"));
         if (g.bitmapOffset != expectedOffset)
             result.notes.push_back(gfxGlyphName(code) + " starts at bitmap byte "
                                    + std::to_string(g.bitmapOffset) + ", not at "
@@ -374,8 +384,10 @@ GfxFontText readGfxFont(std::string_view text)
                   GlyphMetrics { int(g.xOffset), int(1 - g.yOffset), int(g.xAdvance) } });
     }
     if (usedEnd < long(bytes.size()))
-        result.notes.push_back("the bitmap holds " + std::to_string(long(bytes.size()) - usedEnd)
-                               + " bytes after its last glyph; written back, they are gone");
+        result.notes.push_back(
+                "the bitmap holds " + counted(std::uint64_t(long(bytes.size()) - usedEnd), "byte")
+                + " after its last glyph; written back, "
+                + (long(bytes.size()) - usedEnd == 1 ? "it is" : "they are") + " gone");
     return result;
 }
 

@@ -2,9 +2,14 @@
 #include "GfxFont.h"
 
 #include "CSource.h"
+#include "GlyphFormat.h"
 #include "InputError.h"
+#include "Unicode.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 using namespace glyph;
 
@@ -271,6 +276,96 @@ TEST(GfxFont, RefusesWhatTheFormatCannotHoldNamingTheGlyph)
         }
     }
     EXPECT_THROW(writeGfxFont(Font { { glyph(U'A', "#\n", 0, 1, 2) }, 8 }, "2x"), InputError);
+}
+
+const GlyphFormat &gfx()
+{
+    return *findGlyphFormat(FormatFamily::Font, "gfx");
+}
+
+// GFX fonts hold codes 0 to 255: through a code page, Cyrillic and the rest go in at their
+// codes there and come back as the Unicode characters they were.
+TEST(GfxFont, StoresCharactersAtTheirCodesInACodePage)
+{
+    const struct
+    {
+        const char *codePage;
+        std::vector<char32_t> chars;
+        const char *range; // first and last as the font struct holds them
+    } cases[] = {
+        { "CP1251", { 0x410, 0x411 }, "0xC0, 0xC1" }, // А Б
+        { "KOI8-R", { 0x410, 0x411 }, "0xE1, 0xE2" },
+        { "windows-1251", { U'z', 0x44F }, "0x7A, 0xFF" }, // z я, the codes between empty
+        { "CP437", { 0x2591, 0x2588 }, "0xB0, 0xDB" }, // ░ █, the block characters
+        { "ISO8859-7", { 0x3A9 }, "0xD9, 0xD9" }, // Ω
+    };
+    ASSERT_TRUE(gfx().takesCodePage());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        Font font;
+        font.lineHeight = 7;
+        for (const char32_t ch : c.chars)
+            font.glyphs.push_back(glyph(ch, LetterA, 0, 5, 4));
+        WriteSettings write;
+        write.name = "f";
+        write.codePage = c.codePage;
+        const std::string text = writeFont(gfx(), font, write);
+        EXPECT_NE(text.find(std::string("  ") + c.range + ", 7 };"), std::string::npos) << text;
+
+        ReadSettings read;
+        read.codePage = c.codePage;
+        const Font back = gfx().read(text, read);
+        // The codes between are the code page's characters, empty; the chosen ones are
+        // themselves again.
+        for (const char32_t ch : c.chars) {
+            const auto found = std::find_if(back.glyphs.begin(), back.glyphs.end(),
+                                            [&](const Glyph &g) { return g.codePoint == ch; });
+            ASSERT_NE(found, back.glyphs.end()) << glyphLabel(ch);
+            EXPECT_EQ(found->picture, readPicture(LetterA));
+        }
+        // Written back through the same page, the header is the same byte for byte, gaps
+        // at codes the page has no character for (CP1251's 0x98) included.
+        EXPECT_EQ(writeFont(gfx(), back, write), text);
+        // Without the code page the codes are taken as code points.
+        EXPECT_EQ(gfx().read(text, {}).glyphs.back().codePoint,
+                  char32_t(std::stoul(std::string(c.range).substr(6), nullptr, 16)));
+    }
+}
+
+TEST(GfxFont, RefusesACharacterItsCodePageLacksNamingIt)
+{
+    const auto refusal = [](const Font &font, const std::string &codePage) -> std::string {
+        WriteSettings write;
+        write.name = "f";
+        write.codePage = codePage;
+        try {
+            writeFont(gfx(), font, write);
+        } catch (const InputError &error) {
+            return error.message("--encoding");
+        }
+        return "written without complaint";
+    };
+    const Font cyrillic { { glyph(U'A', LetterA, 0, 5, 4), glyph(0x416, LetterA, 0, 5, 4) }, 7 };
+    EXPECT_EQ(refusal(cyrillic, "CP1252"),
+              "'Ж' U+0416 is not in CP1252, the code page the font is stored in");
+    EXPECT_EQ(refusal(cyrillic, "ISO8859-1"),
+              "'Ж' U+0416 is not in ISO8859-1, the code page the font is stored in");
+    EXPECT_EQ(refusal(cyrillic, "GB2312").substr(0, 59),
+              "--encoding GB2312 is no character set of one byte a charact");
+    EXPECT_EQ(refusal(cyrillic, "CP1251"), "written without complaint");
+
+    // A glyph that draws at a code the page has no character for (CP1251's 0x98).
+    const std::string header = writeGfxFont(Font { { glyph(0x98, LetterA, 0, 5, 4) }, 7 }, "f");
+    ReadSettings read;
+    read.codePage = "CP1251";
+    try {
+        gfx().read(header, read);
+        ADD_FAILURE() << "read without complaint";
+    } catch (const InputError &error) {
+        EXPECT_STREQ(error.what(),
+                     "the glyph of code 0x98 draws or moves the pen, but CP1251, "
+                     "the code page the font is read in, has no character there");
+    }
 }
 
 TEST(GfxFont, RefusesABitmapPastTheSixteenBitOffsets)

@@ -2,6 +2,7 @@
 #include "MatrixCodec.h"
 
 #include "ArrayReader.h"
+#include "Counted.h"
 #include "InputError.h"
 #include "SourceText.h"
 
@@ -183,8 +184,8 @@ Picture decodeMatrixElements(std::string_view text, const ParsedArray &array, in
             + std::to_string(mode) + " takes " + std::to_string(expected);
     if (count > expected)
         throw InputError::at(text, array.elements[expected].offset,
-                             "the array has " + std::to_string(count) + " elements" + takes
-                                     + "; element " + std::to_string(expected + 1)
+                             "the array has " + counted(count, "element") + takes + "; element "
+                                     + std::to_string(expected + 1)
                                      + " here is the first one too many");
     if (count < expected)
         throw InputError::at(text, array.end,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MatrixTable.h"
 
+#include "Counted.h"
 #include "InputError.h"
 #include "MatrixCodec.h"
 #include "NameRules.h"
@@ -85,10 +86,10 @@ std::string tableDescription(const Font &font, const WriteSettings &settings)
 {
     const int mode = *settings.mode;
     return settings.name + ": "
-            + (settings.single ? "one glyph" : std::to_string(font.glyphs.size()) + " glyphs")
-            + " of " + sizeText(font.glyphs.front().picture) + " pixels, packing mode "
+            + (settings.single ? "one glyph" : counted(font.glyphs.size(), "glyph")) + " of "
+            + sizeText(font.glyphs.front().picture) + " pixels, packing mode "
             + std::to_string(mode) + " (" + modeSummary(mode) + "), "
-            + std::to_string(packedElementCount(font, mode)) + " bytes a glyph. Written by "
+            + counted(packedElementCount(font, mode), "byte") + " a glyph. Written by "
             + "rastercode.";
 }
 
@@ -153,8 +154,7 @@ Font readMatrixTable(std::string_view text, const ReadSettings &settings)
     if (const auto count = macro("_COUNT"); count && std::size_t(count->value) != glyphCount)
         throw InputError::at(text, count->offset,
                              NAME + "_COUNT is " + std::to_string(count->value)
-                                     + ", but the table has " + std::to_string(glyphCount)
-                                     + " glyphs");
+                                     + ", but the table has " + counted(glyphCount, "glyph"));
     const auto bytes = macro("_BYTES");
 
     std::vector<std::uint64_t> codes;
@@ -166,10 +166,10 @@ Font readMatrixTable(std::string_view text, const ReadSettings &settings)
             const ParsedArray list = readArray(text.substr(0, table.list.close + 1),
                                                table.declaration, glyphCount + 1);
             if (list.elements.size() != glyphCount)
-                throw InputError::at(text, table.list.open,
-                                     codesName + " has " + std::to_string(list.elements.size())
-                                             + " code points, but the table has "
-                                             + std::to_string(glyphCount) + " glyphs");
+                throw InputError::at(
+                        text, table.list.open,
+                        codesName + " has " + counted(list.elements.size(), "code point")
+                                + ", but the table has " + counted(glyphCount, "glyph"));
             codes.reserve(glyphCount);
             for (const ArrayElement &element : list.elements) {
                 if (element.value > MaxCodePoint || isSurrogate(char32_t(element.value)))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "U8g2Font.h"
 
+#include "Counted.h"
 #include "FontArray.h"
 #include "GlyphBox.h"
 #include "GlyphSheet.h"
@@ -327,8 +328,8 @@ public:
         if (m_end - m_pos < std::size_t(count))
             failAt(m_record,
                    "the record of " + glyphLabel(m_code) + " is "
-                           + std::to_string(m_end / 8 - m_record)
-                           + " bytes by its size, too short for its pixels");
+                           + counted(m_end / 8 - m_record, "byte")
+                           + " by its size, too short for its pixels");
         unsigned value = 0;
         for (int i = 0; i < count; ++i, ++m_pos)
             value |= unsigned((m_bytes[m_pos / 8] >> (m_pos % 8)) & 1) << i;
@@ -612,7 +613,7 @@ U8g2Decoding decodeU8g2(std::span<const std::uint8_t> bytes)
     if (bytes.size() < HeaderBytes + 2)
         throw InputError("a u8g2 font has a header of 23 bytes and at least an end marker; this "
                          "one has "
-                         + std::to_string(bytes.size()) + " bytes");
+                         + counted(bytes.size(), "byte"));
     U8g2Decoding result;
     U8g2Header &header = result.header;
     const auto signedByte = [&](std::size_t at) {
@@ -710,8 +711,7 @@ U8g2Decoding decodeU8g2(std::span<const std::uint8_t> bytes)
             failAt(q, "the record of " + glyphLabel(code) + " runs past the end of the font");
         const std::size_t size = bytes[q + 2];
         if (size < 3)
-            failAt(q,
-                   "a record of " + std::to_string(size) + " bytes, shorter than its own header");
+            failAt(q, "a record of " + counted(size, "byte") + ", shorter than its own header");
         if (q + size > bytes.size())
             failAt(q, "the record of " + glyphLabel(code) + " runs past the end of the font");
         add(decodeGlyph(bytes, header, q, 2, code, size));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "U8x8Font.h"
 
+#include "Counted.h"
 #include "FontArray.h"
 #include "GlyphBox.h"
 #include "GlyphSheet.h"
@@ -107,7 +108,7 @@ U8x8Decoding decodeU8x8(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < 2)
         throw InputError("a u8x8 font starts with its first and last code; this one has "
-                         + std::to_string(bytes.size()) + " bytes");
+                         + counted(bytes.size(), "byte"));
     const int first = bytes[0];
     const int last = bytes[1];
     if (last < first)

@@ -153,7 +153,7 @@ TEST(U8x8Font, BrokenFontsAreRefused)
     Bytes old = WorkedBytes;
     old.erase(old.begin() + 2, old.begin() + 4);
     const std::pair<Bytes, std::string> cases[] = {
-        { Bytes { 0x41 }, "this one has 1 bytes" },
+        { Bytes { 0x41 }, "this one has 1 byte" },
         { Bytes { 0x43, 0x41, 1, 1 },
           "byte 1 of the font: the last code 65 is below the first 67" },
         // A size that fits neither header names where the tiles run out, or where the
