@@ -74,6 +74,7 @@ usr/share/doc/$package/changelog.gz
 usr/share/doc/$package/copyright
 usr/share/doc/$package/docs/rastercode-dejavu12.png
 usr/share/doc/$package/docs/rastercode-gfx-dejavu9.png
+usr/share/doc/$package/docs/rastercode-grey16.png
 usr/share/doc/$package/docs/rastercode-logo.png
 usr/share/doc/$package/rastercode/README.md
 usr/share/doc/$package/rastercode/examples/letter_a.c
@@ -121,9 +122,6 @@ check "manual pages render without warnings" \
 
 copyright_is_machine_readable() {
     local file=$root/usr/share/doc/$package/copyright
-usr/share/doc/$package/docs/rastercode-dejavu12.png
-usr/share/doc/$package/docs/rastercode-gfx-dejavu9.png
-usr/share/doc/$package/docs/rastercode-logo.png
     head -n 1 "$file" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
         grep -qx 'License: MIT' "$file"
 }

@@ -1103,6 +1103,53 @@ TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
     }
 }
 
+// The sheet is the one editable form of a font: rendering to a sheet and encoding it gives
+// the bytes of rendering straight, for the formats of own boxes and for the ones of fixed
+// cells (which take the cell the renderer would give), whichever characters are chosen.
+TEST(Command, RenderingThroughTheSheetGivesTheBytesOfRenderingStraight)
+{
+    const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    const std::string serif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+    const std::string tiny = std::string(GLYPH_TESTDATA) + "/tiny6x8.bdf";
+    const struct
+    {
+        std::string font;
+        std::vector<std::string_view> size; // and the characters
+        std::vector<std::string_view> output;
+    } cases[] = {
+        { sans, { "--size", "9pt", "--chars", "0x20-0x7E" }, { "--format", "gfx" } },
+        { serif, { "--size", "13", "--text", "Hello, world" }, { "--format", "gfx" } },
+        { sans, { "--size", "12", "--chars", "0x30-0x39" }, { "--format", "u8g2" } },
+        { serif, { "--size", "11", "--chars", "a-z" }, { "--format", "u8g2", "--mode", "1" } },
+        { mono, { "--size", "10", "--chars", "0x20-0x7E" }, { "--format", "u8g2", "--mode", "2" } },
+        { sans, { "--size", "8", "--chars", "A-D" }, { "--format", "u8x8" } },
+        { mono, { "--size", "12", "--chars", "AgЖ" }, { "--mode", "0", "--format", "c" } },
+        { tiny, { "--size", "8", "--chars", "AЖ" }, { "--mode", "3", "--format", "arduino" } },
+        { mono, { "--size", "14", "--chars", "0-9" }, { "--layout", "pages" } },
+        { sans,
+          { "--size", "10", "--chars", "0x41-0x5A" },
+          { "--layout", "rows-lsb", "--format", "python" } },
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string_view> render = { "font", "render", c.font };
+        render.insert(render.end(), c.size.begin(), c.size.end());
+        std::vector<std::string_view> straight = render;
+        straight.insert(straight.end(), c.output.begin(), c.output.end());
+        std::vector<std::string_view> encode = { "font", "encode" };
+        encode.insert(encode.end(), c.output.begin(), c.output.end());
+        SCOPED_TRACE(c.font + " " + std::string(c.size[1]) + " " + std::string(c.output[1]));
+
+        const Result direct = run(straight);
+        ASSERT_EQ(direct.code, 0) << direct.err;
+        const Result sheet = run(render);
+        ASSERT_EQ(sheet.code, 0) << sheet.err;
+        const Result encoded = run(encode, sheet.out);
+        ASSERT_EQ(encoded.code, 0) << encoded.err;
+        EXPECT_EQ(encoded.out, direct.out);
+    }
+}
+
 // Proportional glyphs: the characters a font lacks are summed up in one line as for fixed
 // cells, and a sheet with metrics goes to each font format and back.
 TEST(Command, ProportionalFontsGoThroughEveryFontFormat)
