@@ -1031,7 +1031,7 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
           { "font", "render", "f.ttf", "--size", "12", "--layout", "pages", "--encoding",
             "CP1251" },
           "--encoding is for the formats that store character codes in a code page, --format "
-          "gfx\n" },
+          "gfx; --format c takes none\n" },
         { "a code page for a sheet",
           { "font", "render", "f.ttf", "--size", "12", "--encoding", "CP1251" },
           "--encoding is for the formats that store character codes in a code page, --format "

@@ -288,10 +288,10 @@ std::string formatList(FormatFamily family)
     return text.substr(NameColumn, text.size() - NameColumn - 1);
 }
 
-// The font format of --format (rasterim when it is not given).
-const GlyphFormat &fontFormat(const TextOption &option)
+// The font format of --format (`fallback` when it is not given).
+const GlyphFormat &fontFormat(const TextOption &option, std::string_view fallback = "rasterim")
 {
-    const std::string name = option.get().value_or("rasterim");
+    const std::string name = option.get().value_or(std::string(fallback));
     const GlyphFormat *format = findGlyphFormat(FormatFamily::Font, name);
     if (!format)
         throw UsageError("--format " + name + " is unknown; use "
@@ -325,16 +325,31 @@ std::optional<int> formatMode(const GlyphFormat &format, const TextOption &optio
     return int(number.value);
 }
 
-// The settings of a font format from the options, the mode and the name checked before
-// any input is read.
+// The settings of a font format from the options: the mode, or the layout for a format
+// whose tables take one, and the name, checked before any input is read.
 WriteSettings fontSettings(const GlyphFormat &format, const TextOption &mode,
-                           const TextOption &name, const FlagOption &art)
+                           const TextOption &name, const FlagOption &art, const TextOption &layout)
 {
     WriteSettings settings;
-    settings.mode = formatMode(format, mode);
+    if (layout.given()) {
+        if (!format.takesLayout())
+            throw UsageError("--format " + std::string(format.name())
+                             + " does not take --layout; use "
+                             + formatNamesWhere(FormatFamily::Font, [](const GlyphFormat &f) {
+                                   return f.takesLayout();
+                               }));
+        if (art.given())
+            throw UsageError("--art is for tables of packed glyphs; leave it out with --layout");
+        if (mode.given())
+            throw UsageError("--layout and --mode exclude each other: the glyphs are laid out "
+                             "either way, not both");
+        settings.layout = bitmapLayoutOf(layout);
+    } else {
+        settings.mode = formatMode(format, mode);
+    }
     settings.name = name.get().value_or(std::string(format.defaultName()));
     settings.art = art.given();
-    format.checkName(settings.name);
+    format.checkSettings(settings);
     return settings;
 }
 
@@ -342,31 +357,6 @@ WriteSettings fontSettings(const GlyphFormat &format, const TextOption &mode,
 std::string firstFew(const std::vector<char32_t> &codes)
 {
     return firstFewGlyphs(codes);
-}
-
-// A table of bitmaps in a layout: its writing settings from --layout, --format (c when
-// not given) and --name, the name checked as the format's language takes it, before any
-// input is read. It has no packing mode and no pictures in comments.
-BitmapWriting layoutWriting(const TextOption &layout, const TextOption &format,
-                            const TextOption &mode, const TextOption &name, const FlagOption &art)
-{
-    if (art.given())
-        throw UsageError("--art is for tables of packed glyphs; leave it out with --layout");
-    if (mode.given())
-        throw UsageError("--layout and --mode exclude each other: the glyphs are laid out "
-                         "either way, not both");
-    BitmapWriting writing;
-    writing.layout = bitmapLayoutOf(layout);
-    const std::string formatName = format.get().value_or("c");
-    const std::optional<BitmapFormat> bitmapFormat = bitmapFormatNamed(formatName);
-    if (!bitmapFormat || *bitmapFormat == BitmapFormat::Xbm)
-        throw UsageError("--format " + formatName
-                         + " does not take --layout; use c, arduino or "
-                           "python");
-    writing.format = *bitmapFormat;
-    writing.name = name.get().value_or("font");
-    findGlyphFormat(FormatFamily::Font, formatName)->checkName(writing.name);
-    return writing;
 }
 
 // The formats that store their characters' codes in a code page: "gfx".
@@ -512,15 +502,9 @@ public:
     }
     int run(Context &context) override
     {
-        const GlyphFormat *format = nullptr;
-        WriteSettings settings;
-        std::optional<BitmapWriting> layout;
-        if (m_layout.given()) {
-            layout = layoutWriting(m_layout, m_format, m_mode, m_name, m_art);
-        } else {
-            format = &fontFormat(m_format);
-            settings = fontSettings(*format, m_mode, m_name, m_art);
-        }
+        // A table in a layout is c's unless the format says otherwise.
+        const GlyphFormat *format = &fontFormat(m_format, m_layout.given() ? "c" : "rasterim");
+        WriteSettings settings = fontSettings(*format, m_mode, m_name, m_art, m_layout);
         const std::optional<int> threshold = thresholdOption(m_threshold);
         settings.codePage = codePageOf(m_encoding, format);
         Font font;
@@ -549,16 +533,11 @@ public:
         });
         // Glyphs in their own boxes go into the common cell their font gives them, for the
         // outputs of fixed cells.
-        const bool cells = layout || !format->proportional();
+        const bool cells = !format->proportional();
         if (cells && std::any_of(font.glyphs.begin(), font.glyphs.end(), [](const Glyph &g) {
                 return g.metrics.has_value();
             }))
-            font = cellFont(font, largestCell(format, layout.has_value()));
-        if (layout) {
-            fitDepth(font, false, "--layout " + m_layout.value, threshold);
-            context.print(writeFontBitmaps(font.glyphs, *layout));
-            return ExitSuccess;
-        }
+            font = cellFont(font, largestCell(format, settings.layout.has_value()));
         fitDepth(font, holdsDepth(*format, fontDepth(font)),
                  "--format " + std::string(format->name()), threshold);
         // The glyphs the header measures, written or kept in the sheet for it.
@@ -641,11 +620,13 @@ public:
                              + " fonts; give --format " + named);
         }
         settings.codePage = codePageOf(m_encoding, format);
-        std::optional<BitmapLayout> layout;
-        if (m_layout.given())
-            layout = bitmapLayoutOf(m_layout);
-        else if (!format)
+        if (m_layout.given()) {
+            // The tables of bitmaps the table formats write, in C, Arduino or Python.
+            settings.layout = bitmapLayoutOf(m_layout);
+            format = &fontFormat(m_format, "c");
+        } else if (!format) {
             settings.mode = packingMode(m_mode);
+        }
 
         const std::string text = context.read(m_file, MaxTableBytes);
         Font font;
@@ -654,8 +635,6 @@ public:
             settings.name = m_name.value;
             settings.notes = &notes;
             font = format->read(text, settings);
-        } else if (layout) {
-            font.glyphs = readFontBitmaps(text, { layout, settings.width, settings.height });
         } else {
             font = readMatrixTable(text, settings);
         }
@@ -858,7 +837,6 @@ public:
         // What the glyphs become, all checked before the font is opened.
         const GlyphFormat *format = nullptr;
         WriteSettings settings;
-        std::optional<BitmapWriting> layout;
         if (m_symbol.given()) {
             format = bankFormatOf(m_format);
             if (!format)
@@ -866,12 +844,12 @@ public:
             settings.name = m_name.get().value_or(std::string(format->defaultName()));
             settings.art = m_art.given();
             format->checkName(settings.name);
-        } else if (m_layout.given()) {
-            layout = layoutWriting(m_layout, m_format, m_mode, m_name, m_art);
-        } else if (m_mode.given() || m_format.given()) {
-            format = &fontFormat(m_format);
-            settings = fontSettings(*format, m_mode, m_name, m_art);
+        } else if (m_mode.given() || m_format.given() || m_layout.given()) {
+            // A table in a layout is c's unless the format says otherwise.
+            format = &fontFormat(m_format, m_layout.given() ? "c" : "rasterim");
+            settings = fontSettings(*format, m_mode, m_name, m_art, m_layout);
         }
+        const bool layout = settings.layout.has_value();
         if (depth > 1) {
             if (m_symbol.given() || layout)
                 throw UsageError(std::string(m_symbol.given() ? "--symbol" : "--layout")
@@ -942,7 +920,7 @@ public:
                             && (format || std::find(chars.begin(), chars.end(), c) == chars.end()))
                             reference.push_back(c);
             GlyphList referenceGlyphs;
-            if (!reference.empty() && (format ? proportional : !layout && !m_symbol.given())) {
+            if (!reference.empty() && (!format || proportional)) {
                 options.chars = reference;
                 options.skipMissing = true;
                 referenceGlyphs = renderProportional(options).font.glyphs;
@@ -956,8 +934,8 @@ public:
                 settings.reference = std::move(referenceGlyphs);
             else
                 font.reference = std::move(referenceGlyphs);
-            if ((format && !proportional) || layout || m_symbol.given())
-                font = cellFont(font, largestCell(format, layout.has_value()));
+            if (format && !proportional)
+                font = cellFont(font, largestCell(format, layout));
         } else {
             RenderOptions render;
             render.fontPath = source.path;
@@ -965,7 +943,7 @@ public:
             render.charset = source.charset;
             render.sizePx = *size.pixels;
             render.chars = chars;
-            render.maxCell = largestCell(format, layout.has_value());
+            render.maxCell = largestCell(format, layout);
             if (m_cell.given()) {
                 const auto [width, height] = sizeOption("cell", m_cell.value, render.maxCell);
                 render.cellWidth = width;
@@ -973,7 +951,7 @@ public:
             }
             render.clip = m_clip.given();
             render.skipMissing = m_skipMissing.given();
-            if (!format && !layout && !m_preview.given())
+            if (!format && !m_preview.given())
                 return streamSheet(context, render);
             RenderResult result = renderFont(render);
             summarise(context, result.missing, result.clipped);
@@ -983,17 +961,12 @@ public:
         if (font.glyphs.empty())
             throw InputError("no glyph is left to write: the font has none of the characters");
 
-        std::string bitmaps;
-        if (layout)
-            bitmaps = writeFontBitmaps(font.glyphs, *layout);
-        else if (format)
+        if (format)
             checkFont(*format, font, settings);
         // The picture waits in a scratch file until standard output has taken the whole
         // result: a run that fails leaves no preview behind.
         std::optional<PendingPreview> preview = pendingPreview(context, m_preview, font);
-        if (layout) {
-            context.print(bitmaps);
-        } else if (format) {
+        if (format) {
             settings.notes = &notes;
             format->write(font, settings, context.out());
         } else {

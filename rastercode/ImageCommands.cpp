@@ -102,19 +102,19 @@ public:
     }
     int run(Context &context) override
     {
-        BitmapWriting writing;
-        if (m_format.given()) {
-            const std::optional<BitmapFormat> format = bitmapFormatNamed(m_format.value);
-            if (!format)
-                throw UsageError("--format " + m_format.value + " is unknown; use "
-                                 + std::string(BitmapFormatNames));
-            writing.format = *format;
-        }
-        const bool xbm = writing.format == BitmapFormat::Xbm;
-        writing.layout = m_layout.given() ? bitmapLayoutOf(m_layout)
-                : xbm                     ? BitmapLayout::RowsLsb
-                                          : BitmapLayout::RowsMsb;
-        writing.name = m_name.get().value_or(writing.name);
+        // A picture is one glyph of no character, written by a format of pictures in a
+        // layout: its own when it has one, else rows-msb.
+        const std::string formatName = m_format.get().value_or("c");
+        const GlyphFormat *format = findGlyphFormat(FormatFamily::Picture, formatName);
+        if (!format)
+            throw UsageError("--format " + formatName + " is unknown; use "
+                             + formatNames(FormatFamily::Picture));
+        WriteSettings settings;
+        settings.single = true;
+        settings.layout = m_layout.given()
+                ? bitmapLayoutOf(m_layout)
+                : format->defaultLayout().value_or(BitmapLayout::RowsMsb);
+        settings.name = m_name.get().value_or("picture");
         ImageReading reading;
         if (m_threshold.given()) {
             const NumberText threshold = wholeNumber("threshold", m_threshold.value);
@@ -133,12 +133,14 @@ public:
             reading.dither = *dither;
         }
         // The name and an XBM's layout are checked before the picture is read.
-        checkBitmapWriting(writing);
+        format->checkSettings(settings);
 
         Picture picture;
         context.withInput(m_file,
                           [&](ByteSource &source) { picture = readImage(source, reading); });
-        context.print(writeBitmap(picture, writing));
+        const Font font({ Glyph(0, std::move(picture)) });
+        checkFont(*format, font, settings);
+        format->write(font, settings, context.out());
         return ExitSuccess;
     }
 

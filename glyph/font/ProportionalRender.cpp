@@ -123,6 +123,18 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
         // A blank glyph (a space) may have no box at all: 0 x 0, only its advance.
         Picture picture(width, rows, options.depth);
         for (int y = 0; y < picture.height(); ++y) {
+            if (!grey && bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                // The common case, a byte at a time: only set bits are placed.
+                const unsigned char *row
+                        = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+                for (int x = 0; x < width; x += 8) {
+                    const unsigned bits = row[x >> 3];
+                    for (int b = 0; bits != 0 && b < 8 && x + b < width; ++b)
+                        if (bits & (0x80u >> b))
+                            picture.setPixel(x + b, y, true);
+                }
+                continue;
+            }
             for (int x = 0; x < picture.width(); ++x) {
                 if (!grey) {
                     if (bitmapPixel(bitmap, x, y))

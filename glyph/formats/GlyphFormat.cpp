@@ -19,6 +19,7 @@ const GlyphFormat &pixletFormat();
 const GlyphFormat &gfxFormat();
 const GlyphFormat &u8g2Format();
 const GlyphFormat &u8x8Format();
+const GlyphFormat &xbmFormat();
 
 namespace {
 
@@ -27,7 +28,7 @@ const std::vector<const GlyphFormat *> &allFormats()
 {
     static const std::vector<const GlyphFormat *> formats = {
         &rasterimFormat(), &cFormat(),    &arduinoFormat(), &pythonFormat(), &gfxFormat(),
-        &u8g2Format(),     &u8x8Format(), &cBankFormat(),   &pixletFormat(),
+        &u8g2Format(),     &u8x8Format(), &cBankFormat(),   &pixletFormat(), &xbmFormat(),
     };
     return formats;
 }
@@ -37,13 +38,14 @@ const std::vector<const GlyphFormat *> &familyFormats(FormatFamily family)
     static const auto filtered = [](FormatFamily wanted) {
         std::vector<const GlyphFormat *> formats;
         for (const GlyphFormat *format : allFormats())
-            if (format->family() == wanted)
+            if (format->serves(wanted))
                 formats.push_back(format);
         return formats;
     };
     static const std::vector<const GlyphFormat *> fonts = filtered(FormatFamily::Font);
     static const std::vector<const GlyphFormat *> banks = filtered(FormatFamily::Bank);
-    return family == FormatFamily::Font ? fonts : banks;
+    static const std::vector<const GlyphFormat *> pictures = filtered(FormatFamily::Picture);
+    return family == FormatFamily::Font ? fonts : family == FormatFamily::Bank ? banks : pictures;
 }
 
 } // namespace

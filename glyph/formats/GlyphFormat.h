@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "BitmapLayout.h"
 #include "Glyph.h"
 #include "TextSink.h"
 
@@ -26,6 +27,9 @@ struct ModeRange
 struct WriteSettings
 {
     std::optional<int> mode; // one of the format's modes, where it has them
+    // Instead of a mode, every glyph's pixels in a graphics library's bitmap layout, for a
+    // format that takes one (GlyphFormat::takesLayout).
+    std::optional<BitmapLayout> layout;
     std::string name; // the table's name; checkName() first
     bool art = false; // each glyph's picture in a comment beside it
     // The code page (codePageNamed) the characters are stored at their codes in, for a
@@ -47,6 +51,8 @@ struct WriteSettings
 struct ReadSettings
 {
     std::optional<int> mode;
+    // A table in a bitmap layout; its name in the text's first comment serves as well.
+    std::optional<BitmapLayout> layout;
     // The cell, where the text does not tell it; where it does, the two must agree.
     std::optional<int> width;
     std::optional<int> height;
@@ -61,8 +67,9 @@ struct ReadSettings
     std::vector<std::string> *notes = nullptr;
 };
 
-// The kinds of text a format writes: a font table, or an HD44780 bank of 8 characters.
-enum class FormatFamily { Font, Bank };
+// The kinds of text a format writes: a font table, an HD44780 bank of 8 characters, or a
+// picture of any size (one glyph, WriteSettings::single, in a bitmap layout).
+enum class FormatFamily { Font, Bank, Picture };
 
 // One output format: it writes a font, reads its own text back where it can, and knows
 // which names its language takes. A new format is one unit (a class derived from this one,
@@ -81,6 +88,10 @@ public:
     // What it writes, in a few words for a list of formats.
     virtual std::string_view summary() const = 0;
     virtual FormatFamily family() const = 0;
+    // Whether it serves a family besides its own: the table formats write pictures too.
+    virtual bool serves(FormatFamily other) const { return other == family(); }
+    // The layout its pictures take when the caller names none; nothing: the caller's.
+    virtual std::optional<BitmapLayout> defaultLayout() const { return std::nullopt; }
 
     // The modes it offers; nothing when it has none.
     virtual std::optional<ModeRange> modes() const { return std::nullopt; }
@@ -96,6 +107,8 @@ public:
     // it.
     virtual bool takesCodePage() const { return false; }
 
+    // Whether its tables take a bitmap layout (WriteSettings::layout) instead of a mode.
+    virtual bool takesLayout() const { return false; }
     // The depths its glyphs may have, in bits a pixel, ascending.
     virtual std::span<const int> depths() const
     {
@@ -113,6 +126,11 @@ public:
     // identifier of its language that is none of its keywords and clashes with nothing the
     // text itself declares, defines or includes.
     virtual void checkName(std::string_view name) const = 0;
+
+    // Checks what a caller can check before it has the font: the name (checkName), and what
+    // the other settings need of it (a table in a layout defines more macros of the name).
+    // Throws as checkName does.
+    virtual void checkSettings(const WriteSettings &settings) const { checkName(settings.name); }
 
     // Throws InputError, naming the glyph, for a font the format cannot hold (cell sizes,
     // glyph counts, code points) or settings it cannot write (a mode out of its range).

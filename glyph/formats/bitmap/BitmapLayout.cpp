@@ -804,7 +804,7 @@ void checkFontBitmapWriting(const BitmapWriting &writing)
     }
 }
 
-std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
+void checkFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
 {
     checkFontBitmapWriting(writing);
     if (glyphs.empty())
@@ -824,6 +824,12 @@ std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writi
         throw InputError("the cell " + sizeText(cell.width(), cell.height())
                          + " is larger than a glyph can be, "
                          + sizeText(GlyphMaxSize, GlyphMaxSize));
+}
+
+std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
+{
+    checkFontBitmaps(glyphs, writing);
+    const Picture &cell = glyphs.front().picture;
     const std::size_t bytes = packedBytes(cell.width(), cell.height(), writing.layout);
     const std::string NAME = upper(writing.name);
     const bool gapless = contiguous(glyphs);

@@ -119,6 +119,9 @@ void checkFontBitmapWriting(const BitmapWriting &writing);
 // checkFontBitmapWriting throws.
 std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing);
 
+// Throws what writeFontBitmaps throws, without writing the table.
+void checkFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing);
+
 // Reads what writeFontBitmaps wrote. The cell size and layout come from the text or from
 // `reading`, as for readBitmap. A glyph's code point comes from the name_codes table, else
 // NAME_FIRST plus its index, else the "U+0041" in the comment beside its row, else the one

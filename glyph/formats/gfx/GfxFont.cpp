@@ -75,9 +75,9 @@ private:
     {
         if (m_bytes > 0)
             m_text += m_bytes % 12 == 0 ? ",\n  " : ", ";
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", unsigned(m_sum));
-        m_text += hex;
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        const char hex[4] = { '0', 'x', Digits[m_sum >> 4], Digits[m_sum & 15] };
+        m_text.append(hex, 4);
         ++m_bytes;
         m_sum = 0;
         m_mask = 0x80;
@@ -88,6 +88,25 @@ private:
     std::uint8_t m_sum = 0;
     std::uint8_t m_mask = 0x80;
 };
+
+// The number right-aligned in `width` columns, as printf's "%5ld" writes it.
+void appendPadded(std::string &text, long value, std::size_t width)
+{
+    char digits[24];
+    std::size_t n = 0;
+    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
+                                        : static_cast<unsigned long>(value);
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0)
+        digits[n++] = '-';
+    if (n < width)
+        text.append(width - n, ' ');
+    while (n > 0)
+        text += digits[--n];
+}
 
 void checkField(const Glyph &glyph, const char *what, long value, long low, long high,
                 const std::string &from)
@@ -146,9 +165,20 @@ std::string_view typeOf(std::string_view text, const CDeclaration &d)
 
 } // namespace
 
-std::string writeGfxFont(const Font &font, const std::string &name)
+namespace {
+
+// The glyph table of a font from its first code to its last, checked against what the
+// header's fields hold; each glyph's bits go to `bitmap` where one is given.
+struct GfxTable
 {
-    checkCName(name, { {}, "<stdint.h>", {} });
+    std::vector<GfxGlyph> entries;
+    long first = 0;
+    long last = 0;
+    long bitmapBytes = 0;
+};
+
+GfxTable gfxTable(const Font &font, BitmapPrinter *bitmap)
+{
     if (font.glyphs.empty())
         throw InputError("the font has no glyph");
     std::map<char32_t, const Glyph *> byCode;
@@ -168,17 +198,16 @@ std::string writeGfxFont(const Font &font, const std::string &name)
     if (*font.lineHeight < 0 || *font.lineHeight > 255)
         throw InputError("the line height " + std::to_string(*font.lineHeight)
                          + " is outside 0..255, all a GFX font's yAdvance can hold");
-    const long first = long(byCode.begin()->first);
-    const long last = long(byCode.rbegin()->first);
-
-    BitmapPrinter bitmap;
-    std::vector<GfxGlyph> table;
+    GfxTable table;
+    table.first = long(byCode.begin()->first);
+    table.last = long(byCode.rbegin()->first);
+    table.entries.reserve(std::size_t(table.last - table.first + 1));
     long offset = 0;
-    for (long code = first; code <= last; ++code) {
+    for (long code = table.first; code <= table.last; ++code) {
         const auto found = byCode.find(char32_t(code));
         if (found == byCode.end()) {
             // A gap: an empty glyph that neither draws nor moves the pen.
-            table.push_back({ offset, 0, 0, 0, 0, 0 });
+            table.entries.push_back({ offset, 0, 0, 0, 0, 0 });
             continue;
         }
         const Glyph &glyph = *found->second;
@@ -196,13 +225,35 @@ std::string writeGfxFont(const Font &font, const std::string &name)
             throw InputError(glyphLabel(glyph.codePoint) + " would start at bitmap byte "
                              + std::to_string(offset) + ", past " + std::to_string(MaxOffset)
                              + ", the last a GFX glyph's 16-bit offset can point to");
-        table.push_back(entry);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                bitmap.bit(picture.pixel(x, y));
-        bitmap.finishGlyph();
+        table.entries.push_back(entry);
+        if (bitmap) {
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    bitmap->bit(picture.pixel(x, y));
+            bitmap->finishGlyph();
+        }
         offset += (long(picture.width()) * picture.height() + 7) / 8;
     }
+    table.bitmapBytes = offset;
+    return table;
+}
+
+} // namespace
+
+void checkGfxFont(const Font &font, const std::string &name)
+{
+    checkCName(name, { {}, "<stdint.h>", {} });
+    (void)gfxTable(font, nullptr);
+}
+
+std::string writeGfxFont(const Font &font, const std::string &name)
+{
+    checkCName(name, { {}, "<stdint.h>", {} });
+    BitmapPrinter bitmap;
+    const GfxTable table = gfxTable(font, &bitmap);
+    const long first = table.first;
+    const long last = table.last;
+    const long offset = table.bitmapBytes;
 
     // The font's copyright goes with it, in a comment above what the converter prints.
     std::string text;
@@ -211,11 +262,20 @@ std::string writeGfxFont(const Font &font, const std::string &name)
     text += "const uint8_t " + name + "Bitmaps[] PROGMEM = {\n  " + bitmap.text() + " };\n\n";
     text += "const GFXglyph " + name + "Glyphs[] PROGMEM = {\n";
     for (long code = first; code <= last; ++code) {
-        const GfxGlyph &g = table[std::size_t(code - first)];
-        char line[96];
-        std::snprintf(line, sizeof line, "  { %5ld, %3ld, %3ld, %3ld, %4ld, %4ld }", g.bitmapOffset,
-                      g.width, g.height, g.xAdvance, g.xOffset, g.yOffset);
-        text += line;
+        const GfxGlyph &g = table.entries[std::size_t(code - first)];
+        text += "  { ";
+        appendPadded(text, g.bitmapOffset, 5);
+        text += ", ";
+        appendPadded(text, g.width, 3);
+        text += ", ";
+        appendPadded(text, g.height, 3);
+        text += ", ";
+        appendPadded(text, g.xAdvance, 3);
+        text += ", ";
+        appendPadded(text, g.xOffset, 4);
+        text += ", ";
+        appendPadded(text, g.yOffset, 4);
+        text += " }";
         text += code < last ? ",   // " : " }; // ";
         text += codeText(code);
         if (code >= ' ' && code <= '~')

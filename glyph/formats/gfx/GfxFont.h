@@ -27,6 +27,9 @@ namespace glyph {
 // identifier.
 std::string writeGfxFont(const Font &font, const std::string &name);
 
+// Throws what writeGfxFont throws, without writing the header.
+void checkGfxFont(const Font &font, const std::string &name);
+
 struct GfxFontText
 {
     Font font; // every code from first to last, empty glyphs included

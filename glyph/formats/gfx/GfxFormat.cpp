@@ -86,14 +86,19 @@ public:
     {
         checkCName(name, { GfxUses, "<stdint.h> and the GFX library's font types", {} });
     }
-    // The header is a few kilobytes at most: written once to see that it can be.
+    // Neither copies the font unless a code page moves its characters.
     void check(const Font &font, const WriteSettings &settings) const override
     {
-        (void)writeGfxFont(inCodePage(font, settings.codePage), settings.name);
+        if (settings.codePage.empty())
+            checkGfxFont(font, settings.name);
+        else
+            checkGfxFont(inCodePage(font, settings.codePage), settings.name);
     }
     void write(const Font &font, const WriteSettings &settings, TextSink &out) const override
     {
-        out.write(writeGfxFont(inCodePage(font, settings.codePage), settings.name));
+        out.write(settings.codePage.empty()
+                          ? writeGfxFont(font, settings.name)
+                          : writeGfxFont(inCodePage(font, settings.codePage), settings.name));
     }
     bool reads() const override { return true; }
     Font read(std::string_view text, const ReadSettings &settings) const override

@@ -63,13 +63,38 @@ public:
             checkCName(name, { {}, "<stdint.h>", MacroSuffixes });
     }
 
+    bool serves(FormatFamily other) const override
+    {
+        return other == FormatFamily::Font || other == FormatFamily::Picture;
+    }
+    bool takesLayout() const override { return true; }
+    void checkSettings(const WriteSettings &settings) const override
+    {
+        if (settings.layout && settings.single)
+            checkBitmapWriting(bitmapWriting(settings));
+        else if (settings.layout)
+            checkFontBitmapWriting(bitmapWriting(settings));
+        else
+            checkName(settings.name);
+    }
+
     void check(const Font &font, const WriteSettings &settings) const override
     {
-        checkPackedFont(font, settings);
+        if (settings.layout && settings.single)
+            checkBitmapWriting(bitmapWriting(settings));
+        else if (settings.layout)
+            checkFontBitmaps(font.glyphs, bitmapWriting(settings));
+        else
+            checkPackedFont(font, settings);
     }
 
     void write(const Font &font, const WriteSettings &w, TextSink &out) const override
     {
+        if (w.layout) {
+            out.write(w.single ? writeBitmap(font.glyphs.front().picture, bitmapWriting(w))
+                               : writeFontBitmaps(font.glyphs, bitmapWriting(w)));
+            return;
+        }
         const GlyphList &glyphs = font.glyphs;
         const Picture &first = glyphs.front().picture;
         const int mode = *w.mode;
@@ -150,10 +175,19 @@ public:
     bool reads() const override { return true; }
     Font read(std::string_view text, const ReadSettings &settings) const override
     {
+        if (settings.layout)
+            return Font(
+                    readFontBitmaps(text, { settings.layout, settings.width, settings.height }));
         return readMatrixTable(text, settings);
     }
 
 private:
+    BitmapWriting bitmapWriting(const WriteSettings &settings) const
+    {
+        return { m_arduino ? BitmapFormat::Arduino : BitmapFormat::C, *settings.layout,
+                 settings.name };
+    }
+
     bool m_arduino;
 };
 

@@ -61,13 +61,40 @@ public:
 
     void checkName(std::string_view name) const override { checkPythonName(name); }
 
+    bool serves(FormatFamily other) const override
+    {
+        return other == FormatFamily::Font || other == FormatFamily::Picture;
+    }
+    bool takesLayout() const override { return true; }
+    void checkSettings(const WriteSettings &settings) const override
+    {
+        if (settings.layout && settings.single)
+            checkBitmapWriting({ BitmapFormat::Python, *settings.layout, settings.name });
+        else if (settings.layout)
+            checkFontBitmapWriting({ BitmapFormat::Python, *settings.layout, settings.name });
+        else
+            checkName(settings.name);
+    }
+
     void check(const Font &font, const WriteSettings &settings) const override
     {
-        checkPackedFont(font, settings);
+        if (settings.layout && settings.single)
+            checkSettings(settings);
+        else if (settings.layout)
+            checkFontBitmaps(font.glyphs,
+                             { BitmapFormat::Python, *settings.layout, settings.name });
+        else
+            checkPackedFont(font, settings);
     }
 
     void write(const Font &font, const WriteSettings &w, TextSink &out) const override
     {
+        if (w.layout) {
+            const BitmapWriting writing { BitmapFormat::Python, *w.layout, w.name };
+            out.write(w.single ? writeBitmap(font.glyphs.front().picture, writing)
+                               : writeFontBitmaps(font.glyphs, writing));
+            return;
+        }
         const Picture &first = font.glyphs.front().picture;
         const int mode = *w.mode;
         const std::string NAME = upperName(w.name);
