@@ -1172,13 +1172,13 @@ TEST(Command, ProportionalFontsGoThroughEveryFontFormat)
     ASSERT_EQ(sheet.code, 0) << sheet.err;
     const Result decoded = run({ "font", "decode", "--format", "u8g2" }, sheet.out);
     ASSERT_EQ(decoded.code, 0) << decoded.err;
-    EXPECT_TRUE(decoded.out.starts_with("--- 'A' U+0041 left=")) << decoded.out;
+    // A u8g2 font keeps no line height; its sheet gives the largest box's height, which a
+    // GFX font needs.
+    EXPECT_TRUE(decoded.out.starts_with("line-height 7\n--- 'A' U+0041 left=")) << decoded.out;
     for (const char *format : { "gfx", "u8g2", "u8x8" }) {
         SCOPED_TRACE(format);
-        // A u8g2 font has no line height; a GFX font needs one.
-        const std::string lineHeight = std::string(format) == "gfx" ? "line-height 9\n" : "";
-        const Result encoded = run({ "font", "encode", "--format", format, "--name", "tiny" },
-                                   lineHeight + decoded.out);
+        const Result encoded
+                = run({ "font", "encode", "--format", format, "--name", "tiny" }, decoded.out);
         ASSERT_EQ(encoded.code, 0) << encoded.err;
         const Result back = run({ "font", "decode", "--format", format }, encoded.out);
         ASSERT_EQ(back.code, 0) << back.err;

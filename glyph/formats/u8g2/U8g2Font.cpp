@@ -645,6 +645,9 @@ U8g2Decoding decodeU8g2(std::span<const std::uint8_t> bytes)
     }
 
     Font &font = result.font;
+    // u8g2 keeps no line height; its largest glyph box is the height the library gives a
+    // line of text (u8g2_GetMaxCharHeight), which a GFX font needs as yAdvance.
+    font.lineHeight = header.maxHeight;
     std::set<char32_t> seen;
     const auto add = [&](Glyph glyph) {
         if (seen.insert(glyph.codePoint).second)

@@ -300,6 +300,7 @@ TEST(U8g2Font, TheWorkedFontDecodesToItsGlyphs)
     const U8g2Decoding decoded = decodeU8g2(WorkedBytes);
     Font font = workedFont();
     font.glyphs[0].picture = Picture(); // a blank glyph is stored as 0 x 0
+    font.lineHeight = 5; // the largest box's height
     EXPECT_EQ(decoded.font, font);
     EXPECT_TRUE(decoded.unicodeIndex);
     const U8g2Header &header = decoded.header;
