@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CScanner.h"
 
+#include "CSource.h"
+
 #include "InputError.h"
 
 #include <gtest/gtest.h>
@@ -274,4 +276,18 @@ TEST(CScanner, PlacesTokensRightAfterASeekBackOrFromAKnownPlace)
     CScanner row(text, 6, std::string_view::npos, TextPosition { 2, 4 });
     const CToken gh = (row.next(), row.next());
     EXPECT_EQ(std::pair(gh.line, gh.column), std::pair(std::size_t(3), std::size_t(1)));
+}
+
+// The source reader looks two tokens ahead for a sign before a number; the token it holds
+// while it does must stay where it is (the sanitizer build saw it read after it was freed,
+// from a glyph sheet's "---" given to the C reader).
+TEST(CSource, ASignThatNoNumberFollowsIsRefusedNotReadAfterItIsGone)
+{
+    for (const std::string_view text : { "--- 'A' U+0041\n.###.\n", "- x;", "+;", "-" }) {
+        SCOPED_TRACE(text);
+        try {
+            (void)scanCSource(text, 1 << 20);
+        } catch (const InputError &) {
+        }
+    }
 }

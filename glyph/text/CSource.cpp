@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 
 namespace glyph {
 
@@ -57,7 +58,7 @@ private:
     CToken take()
     {
         const CToken t = ahead(0);
-        m_ahead.erase(m_ahead.begin());
+        m_ahead.pop_front();
         return t;
     }
     bool numberAhead()
@@ -272,7 +273,8 @@ private:
     std::size_t m_maxItems;
     std::size_t m_items = 0;
     CPreprocessor m_tokens;
-    std::vector<CToken> m_ahead;
+    // A deque, so that a token a caller holds stays put while more are read ahead.
+    std::deque<CToken> m_ahead;
     std::size_t m_lastEnd = 0;
     int m_depth = 0;
     static constexpr int MaxDepth = 64;
