@@ -11,25 +11,6 @@ namespace glyph {
 
 namespace {
 
-// One axis of the cell made to fit the chosen glyphs: the origin's place in the cell (the
-// pen's column, or the baseline's row from the top). `boxLow`..`boxHigh` is what the font
-// reserves (the advance, or ascent and descent), `inkLow`..`inkHigh` the union of the
-// glyphs' ink, both half-open and measured from the origin. The box is centred when it
-// fits (an odd spare pixel after it); else the ink starts at the cell's start. Then, if
-// the ink fits, it is moved the least that brings all of it inside.
-int placeAxis(int cellSize, int boxLow, int boxHigh, int inkLow, int inkHigh)
-{
-    int origin = boxHigh - boxLow <= cellSize ? -boxLow + (cellSize - (boxHigh - boxLow)) / 2
-                                              : -inkLow;
-    if (inkHigh - inkLow <= cellSize) {
-        if (inkLow + origin < 0)
-            origin = -inkLow;
-        else if (inkHigh + origin > cellSize)
-            origin = cellSize - inkHigh;
-    }
-    return origin;
-}
-
 // The rows and columns of a glyph that hold ink, against the pen on the baseline: x to the
 // right, y upwards; half-open. Empty for a glyph without ink.
 struct InkBox
@@ -62,6 +43,19 @@ InkBox inkOf(const Glyph &glyph)
 }
 
 } // namespace
+
+int placeAxis(int cellSize, int boxLow, int boxHigh, int inkLow, int inkHigh)
+{
+    int origin = boxHigh - boxLow <= cellSize ? -boxLow + (cellSize - (boxHigh - boxLow)) / 2
+                                              : -inkLow;
+    if (inkHigh - inkLow <= cellSize) {
+        if (inkLow + origin < 0)
+            origin = -inkLow;
+        else if (inkHigh + origin > cellSize)
+            origin = cellSize - inkHigh;
+    }
+    return origin;
+}
 
 FontCells fontCells(const Font &font, int maxSide)
 {

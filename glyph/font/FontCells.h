@@ -14,6 +14,16 @@ struct FontCells
     int penColumn = 0; // the cell's column under the pen
 };
 
+// One axis of the cell made to fit the chosen glyphs, as the renderer and fontCells place
+// them: the origin's place in the cell (the pen's column, or the baseline's row from the
+// top). `boxLow`..`boxHigh` is what the font reserves (the advance, or ascent and descent),
+// `inkLow`..`inkHigh` the union of the glyphs' ink, both half-open and measured from the
+// origin. The box is centred when it fits (an odd spare pixel after it: to the right, or
+// below); else the ink starts at the cell's start, so that capitals keep their tops and an
+// overflow falls on the right or on the descenders. Then, if the ink fits, it is moved the
+// least that brings all of it inside.
+int placeAxis(int cellSize, int boxLow, int boxHigh, int inkLow, int inkHigh);
+
 // Glyphs with metrics are placed on one baseline and one pen position, so that every
 // glyph keeps its place against the others; glyphs without metrics must already share a
 // cell and are kept as they are.

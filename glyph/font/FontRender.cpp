@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FontRender.h"
 
+#include "FontCells.h"
 #include "FontFace.h"
 #include "InputError.h"
 #include "PixelOutline.h"
@@ -176,28 +177,6 @@ struct Placement
     int penX = 0;
     int baseline = 0;
 };
-
-// One axis of the placement in the cell made to fit the chosen glyphs: returns the
-// origin's place in the cell (the pen's column, or the baseline's row counted from the
-// top). `boxLow`..`boxHigh` is what the font's metrics reserve (the advance, or ascender
-// and descender), `inkLow`..`inkHigh` the union of the chosen glyphs' ink, both half-open
-// ranges measured from the origin. The metric box is centred when it fits (an odd spare
-// pixel goes after it: to the right, or below); else the ink starts at the cell's start,
-// so that capitals keep their tops and an overflow falls on the right or on the
-// descenders. Then, if the ink fits the cell, it is moved the least that brings all of it
-// inside: every glyph by the same amount, so they keep their common baseline and pen.
-int placeAxis(int cellSize, int boxLow, int boxHigh, int inkLow, int inkHigh)
-{
-    int origin = boxHigh - boxLow <= cellSize ? -boxLow + (cellSize - (boxHigh - boxLow)) / 2
-                                              : -inkLow;
-    if (inkHigh - inkLow <= cellSize) {
-        if (inkLow + origin < 0)
-            origin = -inkLow;
-        else if (inkHigh + origin > cellSize)
-            origin = cellSize - inkHigh;
-    }
-    return origin;
-}
 
 // The rows the font's capitals rise above the baseline: the ink of its 'H', or the
 // ascender for a font without one.
