@@ -46,7 +46,7 @@ Options:
                encode --help'); for u8g2 the build mode 0..3 (default 0)
   --format F   {formats}
   --layout L   instead of a packing mode, every glyph's pixels as the graphics
-               libraries lay out bitmaps, with --format c, arduino or python:
+               libraries lay out bitmaps, with --format {layout formats}:
                rows-msb (rows padded to a byte, the left pixel in bit 7: GFX
                drawBitmap), rows-lsb (the left pixel in bit 0: XBM,
                drawXBitmap) or pages (SSD1306 and kin: a byte a column of 8
@@ -102,7 +102,7 @@ Options:
   --mode N          the packing mode 0..4 (see 'rastercode encode --help')
   --layout L        rows-msb, rows-lsb or pages (see 'rastercode font encode
                     --help')
-  --format F        gfx, u8g2 or u8x8
+  --format F        {readable formats}
   --cell WxH        the cell size in pixels, 1..16 each way with --mode, up
                     to 255 with --layout
   --name NAME       the font to read of a file that holds several (u8g2,
@@ -325,6 +325,13 @@ std::optional<int> formatMode(const GlyphFormat &format, const TextOption &optio
     return int(number.value);
 }
 
+// "c, arduino or python": the formats whose tables take a bitmap layout.
+std::string layoutFormats()
+{
+    return formatNamesWhere(FormatFamily::Font,
+                            [](const GlyphFormat &f) { return f.takesLayout(); });
+}
+
 // The settings of a font format from the options: the mode, or the layout for a format
 // whose tables take one, and the name, checked before any input is read.
 WriteSettings fontSettings(const GlyphFormat &format, const TextOption &mode,
@@ -334,10 +341,7 @@ WriteSettings fontSettings(const GlyphFormat &format, const TextOption &mode,
     if (layout.given()) {
         if (!format.takesLayout())
             throw UsageError("--format " + std::string(format.name())
-                             + " does not take --layout; use "
-                             + formatNamesWhere(FormatFamily::Font, [](const GlyphFormat &f) {
-                                   return f.takesLayout();
-                               }));
+                             + " does not take --layout; use " + layoutFormats());
         if (art.given())
             throw UsageError("--art is for tables of packed glyphs; leave it out with --layout");
         if (mode.given())
@@ -486,8 +490,9 @@ public:
     std::vector<std::string_view> path() const override { return { "font", "encode" }; }
     std::string help() const override
     {
-        return filled(filled(FontEncodeHelp, "formats", formatList(FormatFamily::Font)), "encoding",
-                      encodingHelp(true, 15));
+        return filled(filled(filled(FontEncodeHelp, "formats", formatList(FormatFamily::Font)),
+                             "encoding", encodingHelp(true, 15)),
+                      "layout formats", layoutFormats());
     }
     void declare(Declaration &d) override
     {
@@ -571,7 +576,11 @@ public:
     std::vector<std::string_view> path() const override { return { "font", "decode" }; }
     std::string help() const override
     {
-        return filled(FontDecodeHelp, "encoding", encodingHelp(false, 20));
+        return filled(filled(FontDecodeHelp, "encoding", encodingHelp(false, 20)),
+                      "readable formats",
+                      formatNamesWhere(FormatFamily::Font, [](const GlyphFormat &f) {
+                          return f.proportional() && f.reads();
+                      }));
     }
     void declare(Declaration &d) override
     {
