@@ -1174,7 +1174,8 @@ TEST(Command, ProportionalFontsGoThroughEveryFontFormat)
     ASSERT_EQ(decoded.code, 0) << decoded.err;
     // A u8g2 font keeps no line height; its sheet gives the largest box's height, which a
     // GFX font needs.
-    EXPECT_TRUE(decoded.out.starts_with("line-height 7\n--- 'A' U+0041 left=")) << decoded.out;
+    EXPECT_NE(decoded.out.find("line-height 7\n--- 'A' U+0041 left="), std::string::npos)
+            << decoded.out;
     for (const char *format : { "gfx", "u8g2", "u8x8" }) {
         SCOPED_TRACE(format);
         const Result encoded

@@ -401,14 +401,11 @@ elseif(CASE STREQUAL "font_u8g2_round_trip")
                         RESULT_VARIABLE code OUTPUT_VARIABLE again ERROR_VARIABLE err)
         expect("${format} encode exit code" "${code}" "0")
         file(READ ${WORK}/dejavu_${format}.h written)
-        # The font's copyright is in the comment; the sheet does not carry it, so the
-        # source written back from it says none.
+        # The font's copyright is in the comment, and its sheet carries it back.
         string(FIND "${written}" "\n  Copyright: Copyright (c) 2003 by Bitstream, Inc." at)
         if(at EQUAL -1)
             message(FATAL_ERROR "${CASE}: no copyright in the ${format} source")
         endif()
-        string(REGEX REPLACE "\n  Copyright: [^\n]*\n" "\n  Copyright: (null)\n" written
-                             "${written}")
         expect("the ${format} source written back" "${again}" "${written}")
     endforeach()
 elseif(CASE STREQUAL "font_layout_pages")

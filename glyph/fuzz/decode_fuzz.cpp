@@ -307,7 +307,8 @@ void fuzzU8x8(std::string_view text)
             continue;
         }
         const std::vector<std::uint8_t> bytes = encodeU8x8(decoded.font).bytes;
-        if (decodeU8x8(bytes).font != decoded.font)
+        // The bytes hold the glyphs; the copyright comes from the source's comment.
+        if (decodeU8x8(bytes).font.glyphs != decoded.font.glyphs)
             finding("a u8x8 font does not come back through the encoder");
         if (raw && decoded.fourByteHeader
             && !std::equal(bytes.begin(), bytes.end(), data, data + bytes.size()))

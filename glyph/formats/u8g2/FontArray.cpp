@@ -392,4 +392,20 @@ FontArray readFontArray(std::string_view text, std::string_view name)
     throw InputError("no byte array initialised by a string or a brace list in the source");
 }
 
+std::string fontArrayCopyright(std::string_view source)
+{
+    constexpr std::string_view Key = "\n  Copyright: ";
+    const std::size_t at = source.find(Key);
+    if (at == std::string_view::npos || source.find(Key, at + 1) != std::string_view::npos)
+        return {};
+    const std::size_t start = at + Key.size();
+    std::size_t end = source.find('\n', start);
+    if (end == std::string_view::npos)
+        return {};
+    if (end > start && source[end - 1] == '\r')
+        --end;
+    const std::string_view text = source.substr(start, end - start);
+    return text == "(null)" ? std::string() : std::string(text);
+}
+
 } // namespace glyph

@@ -39,6 +39,11 @@ struct FontArrayInfo
 // is no C identifier and for no bytes at all.
 std::string writeFontArray(const std::vector<std::uint8_t> &bytes, const FontArrayInfo &info);
 
+// The copyright of a font source's comment, "  Copyright: TEXT" on a line of its own as
+// the library's fonts and ours state it; empty for "(null)", none, or a source of several
+// fonts, where it would not be known whose.
+std::string fontArrayCopyright(std::string_view source);
+
 struct FontArray
 {
     std::string name {};

@@ -742,7 +742,9 @@ U8g2Decoding readU8g2(std::string_view input, std::string_view name)
     refuseOtherKind(kind, { TextKind::U8g2Font, TextKind::U8x8Font }, "a u8g2 font");
     const FontArray array = readFontArray(input, name);
     try {
-        return decodeU8g2(array.bytes);
+        U8g2Decoding decoding = decodeU8g2(array.bytes);
+        decoding.font.copyright = fontArrayCopyright(input);
+        return decoding;
     } catch (const InputError &) {
         if (kind == TextKind::U8x8Font)
             throw InputError(otherKindMessage(kind, "a u8g2 font"));

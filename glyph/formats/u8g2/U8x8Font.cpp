@@ -188,7 +188,9 @@ U8x8Decoding readU8x8(std::string_view input, std::string_view name)
     refuseOtherKind(kind, { TextKind::U8g2Font, TextKind::U8x8Font }, "a u8x8 font");
     const FontArray array = readFontArray(input, name);
     try {
-        return decodeU8x8(array.bytes);
+        U8x8Decoding decoding = decodeU8x8(array.bytes);
+        decoding.font.copyright = fontArrayCopyright(input);
+        return decoding;
     } catch (const InputError &) {
         if (kind == TextKind::U8g2Font)
             throw InputError(otherKindMessage(kind, "a u8x8 font"));
