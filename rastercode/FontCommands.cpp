@@ -124,20 +124,24 @@ constexpr std::string_view FontRenderHelp
            [--preview FILE.png]
 
 Rasterises characters of a font file through FreeType: TrueType and OpenType
-outlines in monochrome, hinted; bitmap fonts (BDF, PCF, .pcf.gz, OTB, PSF) bit
-for bit from their strike of that size. Every glyph lands in one cell on a
-common baseline; with --format gfx, u8g2 or u8x8 every glyph keeps its own box,
-place and advance instead, rendered as the GFX library's font converter renders
-(TrueType's interpreter 35, hinted and rendered monochrome). With --bpp 2, 4 or
-8 the glyphs are anti-aliased, each in its own box: outlines through FreeType's
+outlines in monochrome, hinted as the GFX library's font converter hints them
+(TrueType's interpreter 35); bitmap fonts (BDF, PCF, .pcf.gz, OTB, PSF) bit for
+bit from their strike of that size. Every glyph keeps its own box, place and
+advance: the sheet (without --mode, --symbol, --layout or --format) gives them
+with the font's copyright, line height and line box (ascent, descent), and the
+glyphs a format's header measures as 'reference' glyphs, so that 'rastercode
+font encode' of it, edited or not, gives what rendering straight to a format
+gives. The formats of fixed cells (--mode, --symbol, --layout) get the common
+cell of the glyphs: the widest advance by the line box, grown where ink
+reaches past it. With --cell every glyph lands in the given cell instead, and
+the sheet is of cells.
+
+With --bpp 2, 4 or 8 the glyphs are anti-aliased: outlines through FreeType's
 light autohinting (rows fitted to the pixel grid, columns not) and its grey
 rasteriser, every level cut to its top N bits, as the font converters of
 graphics libraries for colour screens render; a bitmap font's pixels are full
 ink. The sheet then starts with 'bpp N' and gives every pixel as a hex digit
-('.' for no ink). Without --mode,
---symbol, --layout or --format the result is a glyph sheet, ready for
-'rastercode font encode' or an editor. FONT '-' reads the font from standard
-input.
+('.' for no ink). FONT '-' reads the font from standard input.
 
 Where a glyph sits in a given cell follows from the font alone, never from the
 characters chosen, so that tables of one font made separately line up: the
