@@ -1150,6 +1150,28 @@ TEST(Command, RenderingThroughTheSheetGivesTheBytesOfRenderingStraight)
     }
 }
 
+// A sheet of cells, written by hand or read from a table, goes to the formats of boxes too:
+// each cell stands on the baseline and advances by its width, and comes back as the cells.
+TEST(Command, ASheetOfCellsGoesToTheFormatsOfBoxesAndBack)
+{
+    // Cells whose ink reaches every edge: no format trims them.
+    const std::string cells = "--- 'A'\n###\n#.#\n###\n--- 'B'\n#.#\n.#.\n#.#\n";
+    const Result table = run({ "font", "encode", "--mode", "0", "--format", "c" }, cells);
+    ASSERT_EQ(table.code, 0) << table.err;
+    for (const char *format : { "gfx", "u8g2", "u8x8" }) {
+        SCOPED_TRACE(format);
+        const Result boxes = run({ "font", "encode", "--format", format, "--name", "f" }, cells);
+        ASSERT_EQ(boxes.code, 0) << boxes.err;
+        const Result sheet = run({ "font", "decode", "--format", format }, boxes.out);
+        ASSERT_EQ(sheet.code, 0) << sheet.err;
+        if (std::string(format) == "u8x8")
+            continue; // its tiles are cells of 8 x 8
+        const Result back = run({ "font", "encode", "--mode", "0", "--format", "c" }, sheet.out);
+        ASSERT_EQ(back.code, 0) << back.err;
+        EXPECT_EQ(back.out, table.out);
+    }
+}
+
 // Proportional glyphs: the characters a font lacks are summed up in one line as for fixed
 // cells, and a sheet with metrics goes to each font format and back.
 TEST(Command, ProportionalFontsGoThroughEveryFontFormat)

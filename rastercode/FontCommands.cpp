@@ -541,12 +541,16 @@ public:
             }
         });
         // Glyphs in their own boxes go into the common cell their font gives them, for the
-        // outputs of fixed cells.
-        const bool cells = !format->proportional();
-        if (cells && std::any_of(font.glyphs.begin(), font.glyphs.end(), [](const Glyph &g) {
-                return g.metrics.has_value();
-            }))
+        // formats of fixed cells; cells get boxes for the formats of boxes.
+        const auto any = [&](bool withMetrics) {
+            return std::any_of(font.glyphs.begin(), font.glyphs.end(), [&](const Glyph &g) {
+                return g.metrics.has_value() == withMetrics;
+            });
+        };
+        if (!format->proportional() && any(true))
             font = cellFont(font, largestCell(format, settings.layout.has_value()));
+        else if (format->proportional() && !settings.single && any(false))
+            font = boxFont(font);
         fitDepth(font, holdsDepth(*format, fontDepth(font)),
                  "--format " + std::string(format->name()), threshold);
         // The glyphs the header measures, written or kept in the sheet for it.

@@ -155,4 +155,17 @@ Font cellFont(const Font &font, int maxSide)
     return cells;
 }
 
+Font boxFont(const Font &font)
+{
+    Font boxes = font;
+    for (Glyph &glyph : boxes.glyphs) {
+        if (glyph.metrics)
+            continue;
+        glyph.metrics = GlyphMetrics { 0, glyph.picture.height(), glyph.picture.width() };
+        if (!boxes.lineHeight)
+            boxes.lineHeight = glyph.picture.height();
+    }
+    return boxes;
+}
+
 } // namespace glyph

@@ -43,4 +43,10 @@ FontCells fontCells(const Font &font, int maxSide = PackingMaxSize);
 // The font in fixed cells (fontCells), without metrics; a font of cells as it is.
 Font cellFont(const Font &font, int maxSide = PackingMaxSize);
 
+// The font with every glyph in its own box, for a format that needs their places: a cell
+// stands on the baseline with its left column at the pen and advances by its width (a
+// table of cells keeps no baseline of its own), and the font's line height is the cells'
+// height where it gives none. Glyphs with their metrics stay as they are.
+Font boxFont(const Font &font);
+
 } // namespace glyph
