@@ -1531,6 +1531,44 @@ TEST(Command, ImageCommandsRefuseBadSettingsBeforeReadingTheInput)
     expectRuns(cases, Input::Unread);
 }
 
+// A picture that comes out all clear or all set is written, and standard error says so
+// with what to try: a white logo on a transparent background would be an array of zeros.
+TEST(Command, AUniformPictureIsWrittenWithANote)
+{
+    const std::string prefix = "rastercode: standard input: ";
+    const struct
+    {
+        std::vector<std::string_view> args;
+        std::string picture;
+        std::string note; // empty: none
+    } cases[] = {
+        { { "image", "encode" },
+          "...\n...\n",
+          prefix
+                  + "every pixel of the picture is clear, so every byte is 0; --invert sets the "
+                    "light pixels, or a --threshold above 128 sets lighter ones\n" },
+        { { "image", "encode", "--threshold", "200" },
+          "###\n###\n",
+          prefix
+                  + "every pixel of the picture is set, so every bit is 1; --invert sets the "
+                    "light pixels instead, or a --threshold below 200 sets fewer\n" },
+        { { "image", "encode", "--invert" },
+          "###\n###\n",
+          prefix
+                  + "every pixel of the picture is clear, so every byte is 0; leave out --invert, "
+                    "or a --threshold above 128 sets lighter ones\n" },
+        { { "image", "encode" }, "#..\n..#\n", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture);
+        const Result result = run(c.args, c.picture);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_NE(result.out.find("static const uint8_t picture[PICTURE_BYTES]"),
+                  std::string::npos);
+        EXPECT_EQ(result.err, c.note);
+    }
+}
+
 TEST(Command, ImageCommandsRefuseBadInputAndWriteNothing)
 {
     const std::string png = pngOf(imagePattern(37, 23));
@@ -1539,6 +1577,54 @@ TEST(Command, ImageCommandsRefuseBadInputAndWriteNothing)
     const std::string pagesHeader = run({ "image", "encode", "--layout", "pages" }, "#.\n.#\n").out;
     const std::string prefix = "rastercode: standard input: ";
     const CommandCase cases[] = {
+        { "a JPEG file",
+          { "image", "encode" },
+          std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10),
+          1,
+          "",
+          prefix
+                  + "this is a JPEG picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
+                    "art\n" },
+        { "a GIF file",
+          { "image", "encode" },
+          std::string("GIF89a\x01\x00\x01\x00", 10),
+          1,
+          "",
+          prefix
+                  + "this is a GIF picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
+                    "art\n" },
+        { "a BMP file",
+          { "image", "encode" },
+          std::string("BM\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 14),
+          1,
+          "",
+          prefix
+                  + "this is a BMP picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
+                    "art\n" },
+        { "a WebP file",
+          { "image", "encode" },
+          std::string("RIFF\x24\x00\x00\x00WEBPVP8 ", 16),
+          1,
+          "",
+          prefix
+                  + "this is a WebP picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
+                    "art\n" },
+        { "a TIFF file",
+          { "image", "encode" },
+          std::string("II*\x00\x08\x00\x00\x00", 8),
+          1,
+          "",
+          prefix
+                  + "this is a TIFF picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
+                    "art\n" },
+        { "a SVG file",
+          { "image", "encode" },
+          std::string("<?xml version=\"1.0\"?>\n<svg/>", 28),
+          1,
+          "",
+          prefix
+                  + "this is an SVG picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
+                    "art\n" },
         { "a PNG cut short",
           { "image", "encode" },
           png.substr(0, png.size() / 2),

@@ -37,7 +37,10 @@ Options:
                              the top pixel in bit 0 (the SSD1306's buffer)
   --format F     c (the default: a header with NAME_WIDTH, NAME_HEIGHT and
                  NAME_BYTES), arduino (the same with PROGMEM), python or xbm
-                 (rows-lsb only)
+                 (rows-lsb only): the X11 picture file that image tools read,
+                 which puts the picture in RAM when compiled; firmware takes
+                 the same bytes from --layout rows-lsb with --format c
+                 (const) or arduino (PROGMEM, as drawXBitmap reads them)
   --name NAME    the array's name, a name of the format's language that the
                  header does not use already (default picture)
   --threshold N  the luminance, 0..256, below which a pixel is set (default
@@ -84,6 +87,31 @@ Examples:
   echo '0x3C, 0x42, 0x81, 0x81' | rastercode image decode --layout pages \
       --size 4x8
 )";
+
+// A picture whose every pixel came out the same is rarely what was meant (a white logo on
+// a transparent background, a photo too light for the threshold): it is written, and
+// standard error says so with what to try.
+void sayWhenUniform(Context &context, const Picture &picture, const ImageReading &reading)
+{
+    bool set = false;
+    bool clear = false;
+    for (int y = 0; y < picture.height() && !(set && clear); ++y)
+        for (int x = 0; x < picture.width() && !(set && clear); ++x)
+            (picture.pixel(x, y) ? set : clear) = true;
+    if (set && clear)
+        return;
+    const std::string threshold = std::to_string(reading.threshold);
+    if (!set)
+        context.note("every pixel of the picture is clear, so every byte is 0; "
+                     + std::string(reading.invert ? "leave out --invert"
+                                                  : "--invert sets the light pixels")
+                     + ", or a --threshold above " + threshold + " sets lighter ones");
+    else
+        context.note("every pixel of the picture is set, so every bit is 1; "
+                     + std::string(reading.invert ? "leave out --invert"
+                                                  : "--invert sets the light pixels instead")
+                     + ", or a --threshold below " + threshold + " sets fewer");
+}
 
 class ImageEncodeCommand : public Subcommand
 {
@@ -138,6 +166,7 @@ public:
         Picture picture;
         context.withInput(m_file,
                           [&](ByteSource &source) { picture = readImage(source, reading); });
+        sayWhenUniform(context, picture, reading);
         const Font font({ Glyph(0, std::move(picture)) });
         checkFont(*format, font, settings);
         format->write(font, settings, context.out());

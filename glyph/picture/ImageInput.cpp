@@ -734,6 +734,36 @@ std::optional<Dither> ditherNamed(std::string_view name)
     return std::nullopt;
 }
 
+std::optional<std::string_view> unreadPictureKind(std::string_view head)
+{
+    const auto at = [&](std::size_t offset, std::string_view magic) {
+        return head.size() >= offset + magic.size() && head.substr(offset, magic.size()) == magic;
+    };
+    if (at(0, "\xFF\xD8\xFF"))
+        return "a JPEG picture";
+    if (at(0, "GIF87a") || at(0, "GIF89a"))
+        return "a GIF picture";
+    if (at(0, "BM") && head.size() >= 14)
+        return "a BMP picture";
+    if (at(0, "RIFF") && at(8, "WEBP"))
+        return "a WebP picture";
+    if (at(0, std::string_view("II*\0", 4)) || at(0, std::string_view("MM\0*", 4)))
+        return "a TIFF picture";
+    if (at(4, "ftypavif") || at(4, "ftypheic") || at(4, "ftypmif1"))
+        return "an AVIF or HEIF picture";
+    if (at(0, "qoif"))
+        return "a QOI picture";
+    // Text: an SVG file, after a byte order mark and blanks.
+    std::size_t start = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (start < head.size()
+           && (head[start] == ' ' || head[start] == '\t' || head[start] == '\r'
+               || head[start] == '\n'))
+        ++start;
+    if (at(start, "<svg") || at(start, "<?xml") || at(start, "<!DOCTYPE svg"))
+        return "an SVG picture";
+    return std::nullopt;
+}
+
 Picture readImage(ByteSource &source, const ImageReading &reading, std::size_t limit)
 {
     if (reading.threshold < MinThreshold || reading.threshold > MaxThreshold)
@@ -755,6 +785,11 @@ Picture readImage(ByteSource &source, const ImageReading &reading, std::size_t l
     const bool pnm = head.size() >= 2 && head[0] == 'P' && head[1] >= '0' && head[1] <= '9';
     if (png && head.size() == PngSizeEnd && head.substr(12, 4) == "IHDR")
         checkSize("PNG", bigEndian32(head, 16), bigEndian32(head, 20));
+    if (!png && !pnm) {
+        if (const std::optional<std::string_view> kind = unreadPictureKind(head))
+            throw InputError("this is " + std::string(*kind)
+                             + "; the pictures read are PNG, PBM, PGM, PPM and ASCII art");
+    }
     PrefixSource all(std::move(head), source, limit);
     if (png)
         return readPng(all, reading);

@@ -46,13 +46,19 @@ inline constexpr int MaxThreshold = 256;
 // ASCII art at the first row that is, so a picture too large costs no more than that.
 inline constexpr std::size_t MaxImageBytes = std::size_t(256) << 20;
 
+// What a picture of a kind that is not read here is, told by its first bytes ("a JPEG
+// picture", "a TIFF picture", "an SVG picture"); nothing for the kinds read and for
+// anything else.
+std::optional<std::string_view> unreadPictureKind(std::string_view head);
+
 // Reads a picture from a PNG (any colour type and bit depth, palette and transparency
 // included), a PBM, PGM or PPM (plain or raw: P1 to P6) or ASCII art (as readPicture),
 // told apart by their first bytes. Every pixel's luminance (0.299 R + 0.587 G + 0.114 B)
 // is composited over white by its alpha, so that a transparent pixel is clear, and
 // compared with the threshold as `reading` says. Throws InputError for a fault in the
 // input or a picture beyond Picture::MaxSide either way, InputError (Setting::Threshold) for a
-// threshold outside MinThreshold..MaxThreshold.
+// threshold outside MinThreshold..MaxThreshold. A picture of another kind (JPEG, GIF,
+// BMP, WebP, TIFF, SVG, ...) is refused saying what it is (unreadPictureKind).
 Picture readImage(ByteSource &source, const ImageReading &reading = {},
                   std::size_t limit = MaxImageBytes);
 Picture readImage(std::string_view bytes, const ImageReading &reading = {});
