@@ -149,11 +149,6 @@ std::pair<int, int> sizeOption(std::string_view option, std::string_view text, i
     return { values[0], values[1] };
 }
 
-std::pair<int, int> cellSize(std::string_view text)
-{
-    return sizeOption("cell", text, PackingMaxSize);
-}
-
 std::vector<std::string> usageLines(std::string_view help)
 {
     std::vector<std::string> lines;

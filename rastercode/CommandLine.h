@@ -137,9 +137,6 @@ NumberText wholeNumber(std::string_view option, std::string_view text);
 // otherwise.
 std::pair<int, int> sizeOption(std::string_view option, std::string_view text, int max);
 
-// A cell size "WxH", each 1..16; a UsageError naming --cell otherwise.
-std::pair<int, int> cellSize(std::string_view text);
-
 // One subcommand: its place in the command line ("font render"), its help, its options and
 // what it does. A new subcommand is one class derived from this one and one line in the
 // table of Command.cpp.

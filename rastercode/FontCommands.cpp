@@ -361,20 +361,18 @@ WriteSettings fontSettings(const GlyphFormat &format, const TextOption &mode,
     return settings;
 }
 
-// "U+0378, U+0379 and 62158 more"
-std::string firstFew(const std::vector<char32_t> &codes)
-{
-    return firstFewGlyphs(codes);
-}
-
 // The formats that store their characters' codes in a code page: "gfx".
 std::string codePageFormats()
 {
-    std::string names;
-    for (const GlyphFormat *format : glyphFormats(FormatFamily::Font))
-        if (format->takesCodePage())
-            names += (names.empty() ? "" : ", ") + std::string(format->name());
-    return names;
+    return formatNamesWhere(FormatFamily::Font,
+                            [](const GlyphFormat &f) { return f.takesCodePage(); });
+}
+
+// The font formats read back into a sheet by --format: "gfx, u8g2 or u8x8".
+std::string readableFormats()
+{
+    return formatNamesWhere(FormatFamily::Font,
+                            [](const GlyphFormat &f) { return f.proportional() && f.reads(); });
 }
 
 // The code page of --encoding for the format's settings, checked before any input is read;
@@ -473,15 +471,17 @@ std::optional<int> thresholdOption(const TextOption &option)
     return int(number.value);
 }
 
-// A grey font for an output of one bit a pixel: reduced at the threshold when one is
-// given, refused otherwise (exit 1: the sheet, not the command line, is what does not fit).
-void fitDepth(Font &font, bool holdsGrey, const std::string &output, std::optional<int> threshold)
+// A grey font for a format that does not hold its depth: reduced to black and white at the
+// threshold when one is given, refused otherwise (exit 1: the sheet, not the command line,
+// is what does not fit).
+void fitDepth(Font &font, const GlyphFormat &format, std::optional<int> threshold)
 {
     const int depth = fontDepth(font);
-    if (depth == 1 || holdsGrey)
+    if (holdsDepth(format, depth))
         return;
     if (!threshold)
-        throw InputError("the sheet holds " + std::to_string(depth) + " bits a pixel, but " + output
+        throw InputError("the sheet holds " + std::to_string(depth) + " bits a pixel, but --format "
+                         + std::string(format.name())
                          + " holds 1; give --threshold N to set the pixels of at least N "
                            "of 255 ink");
     for (Glyph &glyph : font.glyphs)
@@ -551,8 +551,7 @@ public:
             font = cellFont(font, largestCell(format, settings.layout.has_value()));
         else if (format->proportional() && !settings.single && any(false))
             font = boxFont(font);
-        fitDepth(font, holdsDepth(*format, fontDepth(font)),
-                 "--format " + std::string(format->name()), threshold);
+        fitDepth(font, *format, threshold);
         // The glyphs the header measures, written or kept in the sheet for it.
         if (const std::u32string_view wanted = format->referenceCharacters(); !wanted.empty())
             for (const GlyphList *list : { &font.glyphs, &font.reference })
@@ -585,10 +584,7 @@ public:
     std::string help() const override
     {
         return filled(filled(FontDecodeHelp, "encoding", encodingHelp(false, 20)),
-                      "readable formats",
-                      formatNamesWhere(FormatFamily::Font, [](const GlyphFormat &f) {
-                          return f.proportional() && f.reads();
-                      }));
+                      "readable formats", readableFormats());
     }
     void declare(Declaration &d) override
     {
@@ -624,11 +620,7 @@ public:
             format = findGlyphFormat(FormatFamily::Font, m_format.value);
             if (!format || !format->proportional() || !format->reads())
                 throw UsageError("--format " + m_format.value + " is not one to read; use "
-                                 + formatNamesWhere(FormatFamily::Font,
-                                                    [](const GlyphFormat &f) {
-                                                        return f.proportional() && f.reads();
-                                                    })
-                                 + ", or --mode N for the table formats");
+                                 + readableFormats() + ", or --mode N for the table formats");
         }
         if (m_name.given() && !(format && format->picksByName())) {
             const std::string named = formatNamesWhere(
@@ -884,8 +876,8 @@ public:
         if (depth > 1 && givenCell)
             throw UsageError("--cell is for fixed cells; a sheet of --bpp " + m_bpp.value
                              + " keeps every glyph in its own box");
-        const std::string ownBoxes = "--format " + std::string(format ? format->name() : "");
         if (proportional) {
+            const std::string ownBoxes = "--format " + std::string(format->name());
             if (m_art.given())
                 throw UsageError(ownBoxes + " has no pictures in comments; leave out --art");
             for (const auto &[name, given] :
@@ -1035,10 +1027,10 @@ private:
         };
         if (!missing.empty())
             context.note("skipped " + count(missing.size(), "character", "characters")
-                         + " the font lacks: " + firstFew(missing));
+                         + " the font lacks: " + firstFewGlyphs(missing));
         if (!clipped.empty())
             context.note("clipped the ink of " + count(clipped.size(), "glyph", "glyphs")
-                         + " to the cell: " + firstFew(clipped));
+                         + " to the cell: " + firstFewGlyphs(clipped));
     }
 
     TextOption m_size;

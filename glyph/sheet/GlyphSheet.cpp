@@ -64,7 +64,7 @@ public:
             return;
         }
         if (text.starts_with(LineHeightKey)) {
-            readLineHeight();
+            readFontNumber(LineHeightKey, "line height", false, m_lineHeight, m_lineHeightLine);
             return;
         }
         if (text.starts_with(CopyrightKey)
@@ -79,11 +79,11 @@ public:
             return;
         }
         if (text.starts_with(AscentKey)) {
-            readLineBox(AscentKey, m_ascent, m_ascentLine);
+            readFontNumber(AscentKey, AscentKey, true, m_ascent, m_ascentLine);
             return;
         }
         if (text.starts_with(DescentKey)) {
-            readLineBox(DescentKey, m_descent, m_descentLine);
+            readFontNumber(DescentKey, DescentKey, true, m_descent, m_descentLine);
             return;
         }
         if (text.starts_with(DepthKey)) {
@@ -488,43 +488,14 @@ private:
         return fields;
     }
 
-    // "line-height N", once, before the first glyph.
-    void readLineHeight()
+    // "line-height N", "ascent N" or "descent N", each once, before the first glyph: the
+    // font's line height and line box. `words` name the number in messages; `sign` allows a
+    // negative one (the line box may lie wholly above or below the baseline).
+    void readFontNumber(std::string_view key, std::string_view words, bool sign,
+                        std::optional<int> &value, std::size_t &line)
     {
         const std::string_view text = m_line;
-        if (m_open || !m_glyphs.empty())
-            fail(0, "the line height belongs before the first glyph, where it holds for all");
-        if (m_lineHeight)
-            fail(0,
-                 "the line height comes twice, here and at line "
-                         + std::to_string(m_lineHeightLine));
-        std::size_t pos = LineHeightKey.size();
-        if (pos >= text.size() || text[pos] != ' ')
-            fail(pos,
-                 "expected a blank after 'line-height', found " + describeCharacter(text, pos));
-        while (pos < text.size() && text[pos] == ' ')
-            ++pos;
-        const std::size_t valueAt = pos;
-        const std::optional<long> value = number(pos, false);
-        if (!value)
-            fail(pos, "expected the line height in rows, found " + describeCharacter(text, pos));
-        if (*value > MaxMetric)
-            fail(valueAt,
-                 "the line height " + std::string(text.substr(valueAt, pos - valueAt))
-                         + " is outside 0.." + std::to_string(MaxMetric));
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
-            ++pos;
-        if (pos < text.size())
-            fail(pos, "unexpected " + describeCharacter(text, pos) + " after the line height");
-        m_lineHeight = int(*value);
-        m_lineHeightLine = m_number;
-    }
-
-    // "ascent N" or "descent N", once each, before the first glyph: the font's line box.
-    void readLineBox(std::string_view key, std::optional<int> &value, std::size_t &line)
-    {
-        const std::string_view text = m_line;
-        const std::string name(key);
+        const std::string name(words);
         if (m_open || !m_glyphs.empty())
             fail(0, "the " + name + " belongs before the first glyph, where it holds for all");
         if (value)
@@ -532,18 +503,19 @@ private:
         std::size_t pos = key.size();
         if (pos >= text.size() || text[pos] != ' ')
             fail(pos,
-                 "expected a blank after '" + name + "', found " + describeCharacter(text, pos));
+                 "expected a blank after '" + std::string(key) + "', found "
+                         + describeCharacter(text, pos));
         while (pos < text.size() && text[pos] == ' ')
             ++pos;
         const std::size_t valueAt = pos;
-        const std::optional<long> number = this->number(pos, true);
+        const std::optional<long> number = this->number(pos, sign);
         if (!number)
             fail(pos, "expected the " + name + " in rows, found " + describeCharacter(text, pos));
-        if (*number < -MaxMetric || *number > MaxMetric)
+        const long low = sign ? -MaxMetric : 0;
+        if (*number < low || *number > MaxMetric)
             fail(valueAt,
                  "the " + name + " " + std::string(text.substr(valueAt, pos - valueAt))
-                         + " is outside " + std::to_string(-MaxMetric) + ".."
-                         + std::to_string(MaxMetric));
+                         + " is outside " + std::to_string(low) + ".." + std::to_string(MaxMetric));
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
             ++pos;
         if (pos < text.size())

@@ -826,6 +826,28 @@ void checkFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
                          + sizeText(GlyphMaxSize, GlyphMaxSize));
 }
 
+void checkLayoutWriting(const BitmapWriting &writing, bool single)
+{
+    if (single)
+        checkBitmapWriting(writing);
+    else
+        checkFontBitmapWriting(writing);
+}
+
+void checkLayoutGlyphs(const GlyphList &glyphs, const BitmapWriting &writing, bool single)
+{
+    if (single)
+        checkBitmapWriting(writing);
+    else
+        checkFontBitmaps(glyphs, writing);
+}
+
+std::string writeLayoutGlyphs(const GlyphList &glyphs, const BitmapWriting &writing, bool single)
+{
+    return single ? writeBitmap(glyphs.front().picture, writing)
+                  : writeFontBitmaps(glyphs, writing);
+}
+
 std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing)
 {
     checkFontBitmaps(glyphs, writing);

@@ -122,6 +122,13 @@ std::string writeFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writi
 // Throws what writeFontBitmaps throws, without writing the table.
 void checkFontBitmaps(const GlyphList &glyphs, const BitmapWriting &writing);
 
+// What the table formats share for their layouts: one picture (`single`: writeBitmap) or a
+// font table (writeFontBitmaps). The first checks what can be checked before the glyphs
+// are known, the second the glyphs too.
+void checkLayoutWriting(const BitmapWriting &writing, bool single);
+void checkLayoutGlyphs(const GlyphList &glyphs, const BitmapWriting &writing, bool single);
+std::string writeLayoutGlyphs(const GlyphList &glyphs, const BitmapWriting &writing, bool single);
+
 // Reads what writeFontBitmaps wrote. The cell size and layout come from the text or from
 // `reading`, as for readBitmap. A glyph's code point comes from the name_codes table, else
 // NAME_FIRST plus its index, else the "U+0041" in the comment beside its row, else the one

@@ -70,20 +70,16 @@ public:
     bool takesLayout() const override { return true; }
     void checkSettings(const WriteSettings &settings) const override
     {
-        if (settings.layout && settings.single)
-            checkBitmapWriting(bitmapWriting(settings));
-        else if (settings.layout)
-            checkFontBitmapWriting(bitmapWriting(settings));
+        if (settings.layout)
+            checkLayoutWriting(bitmapWriting(settings), settings.single);
         else
             checkName(settings.name);
     }
 
     void check(const Font &font, const WriteSettings &settings) const override
     {
-        if (settings.layout && settings.single)
-            checkBitmapWriting(bitmapWriting(settings));
-        else if (settings.layout)
-            checkFontBitmaps(font.glyphs, bitmapWriting(settings));
+        if (settings.layout)
+            checkLayoutGlyphs(font.glyphs, bitmapWriting(settings), settings.single);
         else
             checkPackedFont(font, settings);
     }
@@ -91,8 +87,7 @@ public:
     void write(const Font &font, const WriteSettings &w, TextSink &out) const override
     {
         if (w.layout) {
-            out.write(w.single ? writeBitmap(font.glyphs.front().picture, bitmapWriting(w))
-                               : writeFontBitmaps(font.glyphs, bitmapWriting(w)));
+            out.write(writeLayoutGlyphs(font.glyphs, bitmapWriting(w), w.single));
             return;
         }
         const GlyphList &glyphs = font.glyphs;

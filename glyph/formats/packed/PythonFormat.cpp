@@ -61,6 +61,11 @@ public:
 
     void checkName(std::string_view name) const override { checkPythonName(name); }
 
+    static BitmapWriting bitmapWriting(const WriteSettings &settings)
+    {
+        return { BitmapFormat::Python, *settings.layout, settings.name };
+    }
+
     bool serves(FormatFamily other) const override
     {
         return other == FormatFamily::Font || other == FormatFamily::Picture;
@@ -68,21 +73,16 @@ public:
     bool takesLayout() const override { return true; }
     void checkSettings(const WriteSettings &settings) const override
     {
-        if (settings.layout && settings.single)
-            checkBitmapWriting({ BitmapFormat::Python, *settings.layout, settings.name });
-        else if (settings.layout)
-            checkFontBitmapWriting({ BitmapFormat::Python, *settings.layout, settings.name });
+        if (settings.layout)
+            checkLayoutWriting(bitmapWriting(settings), settings.single);
         else
             checkName(settings.name);
     }
 
     void check(const Font &font, const WriteSettings &settings) const override
     {
-        if (settings.layout && settings.single)
-            checkSettings(settings);
-        else if (settings.layout)
-            checkFontBitmaps(font.glyphs,
-                             { BitmapFormat::Python, *settings.layout, settings.name });
+        if (settings.layout)
+            checkLayoutGlyphs(font.glyphs, bitmapWriting(settings), settings.single);
         else
             checkPackedFont(font, settings);
     }
@@ -90,9 +90,7 @@ public:
     void write(const Font &font, const WriteSettings &w, TextSink &out) const override
     {
         if (w.layout) {
-            const BitmapWriting writing { BitmapFormat::Python, *w.layout, w.name };
-            out.write(w.single ? writeBitmap(font.glyphs.front().picture, writing)
-                               : writeFontBitmaps(font.glyphs, writing));
+            out.write(writeLayoutGlyphs(font.glyphs, bitmapWriting(w), w.single));
             return;
         }
         const Picture &first = font.glyphs.front().picture;
