@@ -721,19 +721,6 @@ bool writePng(std::FILE *file, int width, int height, int bitDepth,
 
 } // namespace
 
-std::optional<Dither> ditherNamed(std::string_view name)
-{
-    if (name == "none")
-        return Dither::None;
-    if (name == "floyd-steinberg")
-        return Dither::FloydSteinberg;
-    if (name == "atkinson")
-        return Dither::Atkinson;
-    if (name == "ordered")
-        return Dither::Ordered;
-    return std::nullopt;
-}
-
 std::optional<std::string_view> unreadPictureKind(std::string_view head)
 {
     const auto at = [&](std::size_t offset, std::string_view magic) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BoundedInput.h"
+#include "ColorImage.h"
 #include "Picture.h"
 #include "ScratchFile.h"
 
@@ -13,20 +14,6 @@
 #include <vector>
 
 namespace glyph {
-
-// How the shades of a picture become set and clear pixels.
-enum class Dither {
-    None, // each pixel on its own against the threshold
-    FloydSteinberg, // error diffusion to four neighbours (7/16, 3/16, 5/16, 1/16)
-    Atkinson, // error diffusion of 6/8 of the error to six neighbours
-    Ordered, // the threshold varied by an 8 x 8 Bayer matrix
-};
-
-// "none", "floyd-steinberg", "atkinson" or "ordered"; nullopt for anything else.
-std::optional<Dither> ditherNamed(std::string_view name);
-
-// The names above, as messages list them.
-inline constexpr std::string_view DitherNames = "none, floyd-steinberg, atkinson or ordered";
 
 struct ImageReading
 {

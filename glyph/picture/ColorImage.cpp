@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "ColorImage.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace glyph {
+
+ColorImage::ColorImage(int width, int height, Rgba fill)
+{
+    if (width < 0 || height < 0
+        || (width > 0 && std::size_t(height) > MaxPixels / std::size_t(width)))
+        throw std::length_error("a picture of " + std::to_string(width) + " x "
+                                + std::to_string(height) + " pixels is beyond the bound");
+    m_width = width;
+    m_height = height;
+    m_pixels.assign(std::size_t(width) * std::size_t(height), fill);
+}
+
+std::optional<Dither> ditherNamed(std::string_view name)
+{
+    if (name == "none")
+        return Dither::None;
+    if (name == "floyd-steinberg")
+        return Dither::FloydSteinberg;
+    if (name == "atkinson")
+        return Dither::Atkinson;
+    if (name == "ordered")
+        return Dither::Ordered;
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr std::array<std::pair<ColorMode, std::string_view>, 9> ModeNames { {
+        { ColorMode::Mono, "mono" },
+        { ColorMode::Gray2, "gray2" },
+        { ColorMode::Gray4, "gray4" },
+        { ColorMode::Gray8, "gray8" },
+        { ColorMode::Rgb332, "rgb332" },
+        { ColorMode::Rgb565, "rgb565" },
+        { ColorMode::Rgb888, "rgb888" },
+        { ColorMode::Argb8888, "argb8888" },
+        { ColorMode::Bwr, "bwr" },
+} };
+
+} // namespace
+
+std::optional<ColorMode> colorModeNamed(std::string_view name)
+{
+    for (const auto &[mode, text] : ModeNames)
+        if (text == name)
+            return mode;
+    return std::nullopt;
+}
+
+std::string_view colorModeName(ColorMode mode)
+{
+    for (const auto &[each, text] : ModeNames)
+        if (each == mode)
+            return text;
+    return {};
+}
+
+int bitsPerPixel(ColorMode mode)
+{
+    switch (mode) {
+    case ColorMode::Mono:
+    case ColorMode::Bwr:
+        return 1;
+    case ColorMode::Gray2:
+        return 2;
+    case ColorMode::Gray4:
+        return 4;
+    case ColorMode::Gray8:
+    case ColorMode::Rgb332:
+        return 8;
+    case ColorMode::Rgb565:
+        return 16;
+    case ColorMode::Rgb888:
+        return 24;
+    case ColorMode::Argb8888:
+        return 32;
+    }
+    return 8;
+}
+
+std::size_t rowBytes(ColorMode mode, int width)
+{
+    return (std::size_t(width) * std::size_t(bitsPerPixel(mode)) + 7) / 8;
+}
+
+} // namespace glyph
