@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ColorImage.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,6 +19,18 @@ ColorImage::ColorImage(int width, int height, Rgba fill)
     m_width = width;
     m_height = height;
     m_pixels.assign(std::size_t(width) * std::size_t(height), fill);
+}
+
+Size fittedSize(Size picture, Size fit, bool stretch)
+{
+    if (stretch || picture.width <= 0 || picture.height <= 0)
+        return fit;
+    const double scale
+            = std::min(double(fit.width) / picture.width, double(fit.height) / picture.height);
+    const auto side = [&](int length, int bound) {
+        return std::clamp(int(std::lround(length * scale)), 1, bound);
+    };
+    return { side(picture.width, fit.width), side(picture.height, fit.height) };
 }
 
 std::optional<Dither> ditherNamed(std::string_view name)

@@ -68,6 +68,18 @@ private:
     std::vector<Rgba> m_pixels;
 };
 
+// The size a picture of width x height gets when it is fitted inside fitWidth x fitHeight:
+// scaled by the smaller of the two ratios, each side rounded and at least 1; with `stretch`,
+// fitWidth x fitHeight itself. The readers that reduce while they decode and the resampler
+// keep to this one rule.
+struct Size
+{
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size &, const Size &) = default;
+};
+Size fittedSize(Size picture, Size fit, bool stretch = false);
+
 // One picture of an animation, the whole canvas as it shows, and how long it shows.
 struct ImageFrame
 {
