@@ -235,6 +235,8 @@ std::string_view optionOf(Setting setting)
         return "--text";
     case Setting::CodePage:
         return "--encoding";
+    case Setting::Color:
+        return "--color";
     }
     return {};
 }

@@ -336,7 +336,7 @@ void readAssignment(CScanner &scanner, const CToken &name, BitmapText &t)
 }
 
 // Our Python module: NAME = N lines and bytes literals, joined in order.
-BitmapText readPython(std::string_view text)
+BitmapText readPython(std::string_view text, std::size_t maxBytes = MaxBitmapBytes)
 {
     BitmapText t;
     CScanner scanner(text, 0, std::string_view::npos, SourceLanguage::Python);
@@ -348,11 +348,10 @@ BitmapText readPython(std::string_view text)
             values.clear();
             decodePythonLiteral(text, token, values);
             for (const auto &[value, at] : values) {
-                if (t.bytes.size() == MaxBitmapBytes)
+                if (t.bytes.size() == maxBytes)
                     throw InputError::at(text, at,
-                                         "more bytes than a picture of "
-                                                 + std::to_string(Picture::MaxSide) + "x"
-                                                 + std::to_string(Picture::MaxSide) + " takes");
+                                         "more than " + counted(maxBytes, "byte")
+                                                 + ", more than the largest picture takes");
                 t.bytes.push_back(std::uint8_t(value));
                 t.offsets.push_back(at);
             }
@@ -363,6 +362,24 @@ BitmapText readPython(std::string_view text)
         throw InputError("the text holds no bytes literal");
     return t;
 }
+
+} // namespace
+
+PythonBytes readPythonBytes(std::string_view text, std::size_t maxBytes)
+{
+    BitmapText t = readPython(text, maxBytes);
+    PythonBytes result;
+    result.numbers = std::move(t.numbers);
+    result.numberOffsets.reserve(t.numberOffsets.size());
+    for (const auto &entry : t.numberOffsets)
+        result.numberOffsets.push_back(entry.second);
+    result.bytes = std::move(t.bytes);
+    result.offsets = std::move(t.offsets);
+    result.end = t.end;
+    return result;
+}
+
+namespace {
 
 // The size one macro gives, checked against the option.
 std::optional<int> sizeFrom(std::string_view text, const BitmapText &t, std::string_view what,

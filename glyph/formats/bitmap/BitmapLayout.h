@@ -137,4 +137,17 @@ std::string writeLayoutGlyphs(const GlyphList &glyphs, const BitmapWriting &writ
 // text.
 GlyphList readFontBitmaps(std::string_view text, const BitmapReading &reading);
 
+// A Python module's "NAME = N" lines and the bytes of its bytes literals, joined in order,
+// each byte with where it is written. Throws InputError for a fault in a literal, for no
+// bytes literal at all, or for more than maxBytes bytes.
+struct PythonBytes
+{
+    std::vector<std::pair<std::string_view, std::int64_t>> numbers;
+    std::vector<std::size_t> numberOffsets;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> offsets;
+    std::size_t end = 0; // where the last literal closes
+};
+PythonBytes readPythonBytes(std::string_view text, std::size_t maxBytes);
+
 } // namespace glyph
