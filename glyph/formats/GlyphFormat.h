@@ -3,6 +3,7 @@
 
 #include "BitmapLayout.h"
 #include "Glyph.h"
+#include "PictureArray.h"
 #include "TextSink.h"
 
 #include <cstddef>
@@ -92,6 +93,11 @@ public:
     virtual bool serves(FormatFamily other) const { return other == family(); }
     // The layout its pictures take when the caller names none; nothing: the caller's.
     virtual std::optional<BitmapLayout> defaultLayout() const { return std::nullopt; }
+
+    // The language it writes pictures of a display's pixel format and animations in
+    // (writePictureArray): grey, colour, e-paper planes, frames. Nothing for a format that
+    // writes only a single 1-bit picture, or none.
+    virtual std::optional<PictureLanguage> pictureLanguage() const { return std::nullopt; }
 
     // The modes it offers; nothing when it has none.
     virtual std::optional<ModeRange> modes() const { return std::nullopt; }

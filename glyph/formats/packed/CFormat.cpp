@@ -68,6 +68,10 @@ public:
         return other == FormatFamily::Font || other == FormatFamily::Picture;
     }
     bool takesLayout() const override { return true; }
+    std::optional<PictureLanguage> pictureLanguage() const override
+    {
+        return m_arduino ? PictureLanguage::Arduino : PictureLanguage::C;
+    }
     void checkSettings(const WriteSettings &settings) const override
     {
         if (settings.layout)

@@ -71,6 +71,10 @@ public:
         return other == FormatFamily::Font || other == FormatFamily::Picture;
     }
     bool takesLayout() const override { return true; }
+    std::optional<PictureLanguage> pictureLanguage() const override
+    {
+        return PictureLanguage::Python;
+    }
     void checkSettings(const WriteSettings &settings) const override
     {
         if (settings.layout)
