@@ -15,10 +15,10 @@ namespace glyph::detail {
 // The raw tables of a font that bear on pair kerning; an empty one is absent.
 struct KerningTables
 {
-    std::string_view gpos;
-    std::string_view kern;
+    std::string_view gpos = {};
+    std::string_view kern = {};
     // Only its glyph classes are read, for the lookups that skip marks, ligatures or bases.
-    std::string_view gdef;
+    std::string_view gdef = {};
 };
 
 // The pair kerning among the characters, as fontKerning gives it, from the tables and the

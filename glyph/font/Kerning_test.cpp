@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,22 @@ int unitsOf(const std::vector<KerningPair> &pairs, char32_t left, char32_t right
     return found == pairs.end() ? 0 : found->units;
 }
 
+// The pairs by their characters, for the comparisons over every pair.
+std::map<std::pair<char32_t, char32_t>, int> byCharacters(const std::vector<KerningPair> &pairs)
+{
+    std::map<std::pair<char32_t, char32_t>, int> units;
+    for (const KerningPair &p : pairs)
+        units[{ p.left, p.right }] = p.units;
+    return units;
+}
+
+int unitsOf(const std::map<std::pair<char32_t, char32_t>, int> &units, char32_t left,
+            char32_t right)
+{
+    const auto found = units.find({ left, right });
+    return found == units.end() ? 0 : found->second;
+}
+
 #define SKIP_WITHOUT(path)                                                                         \
     if ((path).empty() || !std::filesystem::exists(path))                                          \
     GTEST_SKIP() << "no font at '" << (path) << "'"
@@ -128,6 +145,47 @@ TEST(Kerning, BitmapFontsHaveNone)
             continue;
         const FontFace face(fontFile(path));
         EXPECT_TRUE(fontKerning(face, europeanCharacters()).empty());
+    }
+}
+
+// FreeType reads the TrueType 'kern' table itself (FT_Get_Kerning): DejaVu and Liberation
+// carry one beside their GPOS, so the table alone, handed over as if the font had no GPOS,
+// must give FreeType's figures for every pair.
+TEST(Kerning, KernTableAgreesWithFreeType)
+{
+    for (const std::string &path : { DejaVuSans, DejaVuSerif, liberationSans() }) {
+        SCOPED_TRACE(path);
+        if (path.empty() || !std::filesystem::exists(path))
+            continue;
+        const FontFace face(fontFile(path));
+        FT_ULong length = 0;
+        ASSERT_EQ(FT_Load_Sfnt_Table(face.face().get(), FT_MAKE_TAG('k', 'e', 'r', 'n'), 0, nullptr,
+                                     &length),
+                  0);
+        std::string kern(length, '\0');
+        ASSERT_EQ(FT_Load_Sfnt_Table(face.face().get(), FT_MAKE_TAG('k', 'e', 'r', 'n'), 0,
+                                     reinterpret_cast<FT_Byte *>(kern.data()), &length),
+                  0);
+        const std::vector<char32_t> characters = europeanCharacters();
+        const std::vector<KerningPair> found = detail::kerningFromTables(
+                { .kern = kern }, characters, [&](char32_t c) { return face.glyphIndex(c); });
+        const auto pairs = byCharacters(found);
+        EXPECT_GT(pairs.size(), 50u);
+        int differing = 0;
+        for (char32_t left : characters) {
+            for (char32_t right : characters) {
+                FT_Vector expected {};
+                FT_Get_Kerning(face.face().get(), face.glyphIndex(left), face.glyphIndex(right),
+                               FT_KERNING_UNSCALED, &expected);
+                if (face.glyphIndex(left) == 0 || face.glyphIndex(right) == 0)
+                    expected.x = 0;
+                const int units = unitsOf(pairs, left, right);
+                if (units != expected.x && ++differing <= 10)
+                    ADD_FAILURE() << std::hex << "U+" << unsigned(left) << " U+" << unsigned(right)
+                                  << std::dec << ": " << units << ", FreeType " << expected.x;
+            }
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 
@@ -187,24 +245,43 @@ private:
     hb_buffer_t *m_buffer = nullptr;
 };
 
-TEST(Kerning, AgreesWithHarfBuzzOnEveryPairOfPrintableAscii)
+TEST(Kerning, AgreesWithHarfBuzzOnEveryPair)
 {
-    for (const std::string &path : { DejaVuSans, DejaVuSerif, liberationSans() }) {
-        SCOPED_TRACE(path);
-        if (path.empty() || !std::filesystem::exists(path))
+    struct FontCase
+    {
+        std::string path;
+        std::vector<char32_t> characters;
+    };
+    // Less the Cyrillic combining marks (U+0483 to U+0489), which HarfBuzz sets on the glyph
+    // before through the mark features (no kerning), and the soft hyphen, which it hides.
+    std::vector<char32_t> spacing = europeanCharacters();
+    std::erase_if(spacing, [](char32_t c) { return (c >= 0x483 && c <= 0x489) || c == 0xAD; });
+    const std::vector<FontCase> cases = {
+        { DejaVuSans, spacing },
+        { DejaVuSerif, printableAscii() },
+        { liberationSans(), spacing },
+    };
+    for (const FontCase &c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.path.empty() || !std::filesystem::exists(c.path))
             continue;
-        const FontFace face(fontFile(path));
-        HarfBuzzFont harfBuzz(path);
-        const std::vector<char32_t> characters = printableAscii();
-        const std::vector<KerningPair> pairs = fontKerning(face, characters);
+        const FontFace face(fontFile(c.path));
+        HarfBuzzFont harfBuzz(c.path);
+        const auto pairs = byCharacters(fontKerning(face, c.characters));
         EXPECT_GT(pairs.size(), 50u);
         int differing = 0;
-        for (char32_t left : characters) {
-            for (char32_t right : characters) {
+        int unshaped = 0;
+        for (char32_t left : c.characters) {
+            for (char32_t right : c.characters) {
+                const unsigned leftGlyph = face.glyphIndex(left);
+                const unsigned rightGlyph = face.glyphIndex(right);
                 int expected = 0;
-                ASSERT_TRUE(harfBuzz.kerning(left, right, face.glyphIndex(left),
-                                             face.glyphIndex(right), expected))
-                        << std::hex << "U+" << unsigned(left) << " U+" << unsigned(right);
+                if (leftGlyph == 0 || rightGlyph == 0)
+                    continue;
+                if (!harfBuzz.kerning(left, right, leftGlyph, rightGlyph, expected)) {
+                    ++unshaped;
+                    continue;
+                }
                 const int units = unitsOf(pairs, left, right);
                 if (units != expected && ++differing <= 10)
                     ADD_FAILURE() << std::hex << "U+" << unsigned(left) << " U+" << unsigned(right)
@@ -212,6 +289,7 @@ TEST(Kerning, AgreesWithHarfBuzzOnEveryPairOfPrintableAscii)
             }
         }
         EXPECT_EQ(differing, 0);
+        EXPECT_EQ(unshaped, 0);
     }
 }
 
