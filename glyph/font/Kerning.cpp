@@ -222,7 +222,7 @@ public:
     }
 
     // Adds the adjustments of the kern feature's pair lookups to the totals. False when
-    // the table has no kern feature for the Latin or the default script.
+    // the table has no kern feature for the Latin or the default script, or no lookup list.
     bool read()
     {
         if (m_table.u16(0) != 1)
@@ -230,9 +230,10 @@ public:
         std::vector<unsigned> lookups;
         if (!kernLookups(lookups))
             return false;
+        // Without its lookups the feature kerns nothing: the 'kern' table may.
         std::size_t lookupList = 0;
         if (!m_table.target(0, m_table.u16(8), lookupList))
-            return true;
+            return false;
         const std::size_t lookupCount
                 = m_table.soundCount(lookupList + 2, m_table.u16(lookupList), 2);
         for (unsigned index : lookups) {

@@ -16,10 +16,19 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 using namespace glyph;
+
+namespace glyph {
+void PrintTo(const KerningPair &pair, std::ostream *out)
+{
+    *out << "U+" << std::hex << unsigned(pair.left) << " U+" << unsigned(pair.right) << std::dec
+         << ' ' << pair.units;
+}
+} // namespace glyph
 
 namespace {
 
@@ -186,6 +195,526 @@ TEST(Kerning, KernTableAgreesWithFreeType)
             }
         }
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// Tables made by hand, for the rules of reading them and for the damaged ones. Their glyphs
+// are the capital letters, A = 1 to Z = 26.
+unsigned letterGlyph(char32_t c)
+{
+    return c >= U'A' && c <= U'Z' ? unsigned(c - U'A' + 1) : 0;
+}
+
+unsigned g(char letter)
+{
+    return unsigned(letter - 'A' + 1);
+}
+
+// Big-endian bytes, with offsets written once what they point to is placed.
+struct Bytes
+{
+    std::string data;
+
+    std::size_t size() const { return data.size(); }
+    Bytes &u16(unsigned value)
+    {
+        data += char(value >> 8 & 0xFF);
+        data += char(value & 0xFF);
+        return *this;
+    }
+    Bytes &u32(std::uint32_t value) { return u16(value >> 16).u16(value & 0xFFFF); }
+    Bytes &tag(const char *name)
+    {
+        data.append(name, 4);
+        return *this;
+    }
+    Bytes &append(const std::string &bytes)
+    {
+        data += bytes;
+        return *this;
+    }
+    void set16(std::size_t at, unsigned value)
+    {
+        data[at] = char(value >> 8 & 0xFF);
+        data[at + 1] = char(value & 0xFF);
+    }
+};
+
+// Value record formats: the first glyph's XAdvance alone, and with the fields before and
+// after it; the second glyph's XPlacement with an XAdvance that is no kerning.
+constexpr unsigned Advance = 0x0004;
+constexpr unsigned PlacementsAndAdvance = 0x000F;
+constexpr unsigned SecondPlacement = 0x0005;
+
+// Writes a value record whose kerning part is `units`; every other field holds a number
+// that must not count.
+void valueRecord(Bytes &out, unsigned format, int units)
+{
+    for (unsigned bit = 1; bit <= 0x80; bit <<= 1) {
+        if (!(format & bit))
+            continue;
+        const bool kerning = bit == (format == SecondPlacement ? 0x0001u : Advance);
+        out.u16(kerning ? unsigned(units) & 0xFFFF : bit >= 0x10 ? 0 : 999);
+    }
+}
+
+struct Pair
+{
+    char second;
+    int units; // the first glyph's advance, or with SecondPlacement the second's placement
+};
+
+// A format 1 subtable: each first letter with its second letters, in one value format.
+std::string pairSets(const std::vector<std::pair<char, std::vector<Pair>>> &sets,
+                     unsigned format1 = Advance, unsigned format2 = 0)
+{
+    Bytes out;
+    out.u16(1).u16(0).u16(format1).u16(format2).u16(unsigned(sets.size()));
+    const std::size_t offsets = out.size();
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        out.u16(0);
+    out.set16(2, unsigned(out.size()));
+    out.u16(1).u16(unsigned(sets.size()));
+    for (const auto &set : sets)
+        out.u16(g(set.first));
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        out.set16(offsets + 2 * i, unsigned(out.size()));
+        out.u16(unsigned(sets[i].second.size()));
+        for (const Pair &pair : sets[i].second) {
+            out.u16(g(pair.second));
+            valueRecord(out, format1, format2 ? 0 : pair.units);
+            valueRecord(out, format2, pair.units);
+        }
+    }
+    return out.data;
+}
+
+// A format 2 subtable: the first letters covered (as ranges), their classes (format 2), the
+// second letters' classes (format 1, from A), and the advances by class.
+std::string classPairs(const std::string &covered,
+                       const std::vector<std::pair<char, unsigned>> &classes1,
+                       const std::vector<unsigned> &classes2,
+                       const std::vector<std::vector<int>> &units)
+{
+    Bytes out;
+    const unsigned class2Count = units.empty() ? 0 : unsigned(units[0].size());
+    out.u16(2)
+            .u16(0)
+            .u16(Advance)
+            .u16(0)
+            .u16(0)
+            .u16(0)
+            .u16(unsigned(units.size()))
+            .u16(class2Count);
+    for (const std::vector<int> &row : units)
+        for (int value : row)
+            out.u16(unsigned(value) & 0xFFFF);
+    out.set16(2, unsigned(out.size()));
+    out.u16(2).u16(unsigned(covered.size()));
+    unsigned index = 0;
+    for (char letter : covered)
+        out.u16(g(letter)).u16(g(letter)).u16(index++);
+    out.set16(8, unsigned(out.size()));
+    out.u16(2).u16(unsigned(classes1.size()));
+    for (const auto &[letter, value] : classes1)
+        out.u16(g(letter)).u16(g(letter)).u16(value);
+    out.set16(10, unsigned(out.size()));
+    out.u16(1).u16(g('A')).u16(unsigned(classes2.size()));
+    for (unsigned value : classes2)
+        out.u16(value);
+    return out.data;
+}
+
+// An extension subtable holding a subtable of `type`.
+std::string extension(const std::string &subtable, unsigned type = 2)
+{
+    Bytes out;
+    out.u16(1).u16(type).u32(8).append(subtable);
+    return out.data;
+}
+
+struct Lookup
+{
+    unsigned type = 2;
+    std::vector<std::string> subtables;
+    unsigned flag = 0;
+    // How many offsets lead to each subtable.
+    unsigned repeats = 1;
+};
+
+struct Feature
+{
+    const char *tag;
+    std::vector<unsigned> lookups;
+};
+
+struct Script
+{
+    const char *tag;
+    std::vector<unsigned> features;
+};
+
+// A GPOS table of the scripts (each with a default language system only), the features and
+// the lookups.
+std::string gpos(const std::vector<Lookup> &lookups,
+                 const std::vector<Feature> &features = { { "kern", { 0 } } },
+                 const std::vector<Script> &scripts = { { "latn", { 0 } } })
+{
+    Bytes out;
+    out.u16(1).u16(0).u16(10).u16(0).u16(0);
+    const std::size_t scriptList = out.size();
+    out.u16(unsigned(scripts.size()));
+    for (const Script &script : scripts)
+        out.tag(script.tag).u16(0);
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        out.set16(scriptList + 2 + 6 * i + 4, unsigned(out.size() - scriptList));
+        out.u16(4).u16(0);
+        out.u16(0).u16(0xFFFF).u16(unsigned(scripts[i].features.size()));
+        for (unsigned index : scripts[i].features)
+            out.u16(index);
+    }
+    const std::size_t featureList = out.size();
+    out.set16(6, unsigned(featureList));
+    out.u16(unsigned(features.size()));
+    for (const Feature &feature : features)
+        out.tag(feature.tag).u16(0);
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        out.set16(featureList + 2 + 6 * i + 4, unsigned(out.size() - featureList));
+        out.u16(0).u16(unsigned(features[i].lookups.size()));
+        for (unsigned index : features[i].lookups)
+            out.u16(index);
+    }
+    const std::size_t lookupList = out.size();
+    out.set16(8, unsigned(lookupList));
+    out.u16(unsigned(lookups.size()));
+    for (std::size_t i = 0; i < lookups.size(); ++i)
+        out.u16(0);
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        const std::size_t lookup = out.size();
+        out.set16(lookupList + 2 + 2 * i, unsigned(lookup - lookupList));
+        const unsigned repeats = lookups[i].repeats;
+        const std::size_t count = lookups[i].subtables.size() * repeats;
+        out.u16(lookups[i].type).u16(lookups[i].flag).u16(unsigned(count));
+        for (std::size_t s = 0; s < count; ++s)
+            out.u16(0);
+        for (std::size_t s = 0; s < lookups[i].subtables.size(); ++s) {
+            for (unsigned r = 0; r < repeats; ++r)
+                out.set16(lookup + 6 + 2 * (s * repeats + r), unsigned(out.size() - lookup));
+            out.append(lookups[i].subtables[s]);
+        }
+    }
+    return out.data;
+}
+
+struct KernPair
+{
+    char left;
+    char right;
+    int units;
+};
+
+struct KernSubtable
+{
+    std::vector<KernPair> pairs;
+    unsigned coverage = 0x0001; // format 0, horizontal
+};
+
+// A version 0 kern table.
+std::string kernTable(const std::vector<KernSubtable> &subtables)
+{
+    Bytes out;
+    out.u16(0).u16(unsigned(subtables.size()));
+    for (const KernSubtable &subtable : subtables) {
+        out.u16(0).u16(unsigned(14 + 6 * subtable.pairs.size())).u16(subtable.coverage);
+        out.u16(unsigned(subtable.pairs.size())).u16(0).u16(0).u16(0);
+        for (const KernPair &pair : subtable.pairs)
+            out.u16(g(pair.left)).u16(g(pair.right)).u16(unsigned(pair.units) & 0xFFFF);
+    }
+    return out.data;
+}
+
+// GDEF 1.0 giving the letters listed the class of a mark.
+std::string gdefMarks(const std::string &marks)
+{
+    Bytes out;
+    out.u16(1).u16(0).u16(12).u16(0).u16(0).u16(0);
+    out.u16(2).u16(unsigned(marks.size()));
+    for (char letter : marks)
+        out.u16(g(letter)).u16(g(letter)).u16(3);
+    return out.data;
+}
+
+std::vector<KerningPair> kerned(const detail::KerningTables &tables,
+                                const std::string &characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+{
+    const std::vector<char32_t> wide(characters.begin(), characters.end());
+    return detail::kerningFromTables(tables, wide, letterGlyph);
+}
+
+std::vector<KerningPair> expect(const std::vector<KernPair> &pairs)
+{
+    std::vector<KerningPair> out;
+    for (const KernPair &p : pairs)
+        out.push_back({ char32_t(p.left), char32_t(p.right), p.units });
+    return out;
+}
+
+std::string cut(std::string bytes, std::size_t drop)
+{
+    bytes.resize(bytes.size() - drop);
+    return bytes;
+}
+
+std::string patched(std::string bytes, std::size_t at, unsigned value)
+{
+    bytes[at] = char(value >> 8 & 0xFF);
+    bytes[at + 1] = char(value & 0xFF);
+    return bytes;
+}
+
+struct TableCase
+{
+    const char *what;
+    std::string gpos;
+    std::string kern;
+    std::vector<KernPair> expected;
+    std::string gdef = {};
+    std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+};
+
+TEST(Kerning, ReadsTheRulesOfHandMadeTables)
+{
+    const std::string avw
+            = pairSets({ { 'A', { { 'V', -50 }, { 'W', -30 } } }, { 'T', { { 'A', -20 } } } });
+    const std::vector<TableCase> cases = {
+        { "glyph pairs",
+          gpos({ { 2, { avw } } }),
+          "",
+          { { 'A', 'V', -50 }, { 'A', 'W', -30 }, { 'T', 'A', -20 } } },
+        { "the advance among the other fields",
+          gpos({ { 2, { pairSets({ { 'A', { { 'V', -50 } } } }, PlacementsAndAdvance) } } }),
+          "",
+          { { 'A', 'V', -50 } } },
+        { "the second glyph's placement",
+          gpos({ { 2,
+                   { pairSets({ { 'A', { { 'V', -7 } } } }, PlacementsAndAdvance,
+                              SecondPlacement) } } }),
+          "",
+          { { 'A', 'V', -7 } } },
+        { "class pairs, class 0 for the letters left out",
+          gpos({ { 2,
+                   { classPairs(
+                           "ALT", { { 'A', 1 }, { 'L', 1 }, { 'T', 2 } },
+                           { 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1 },
+                           { { 0, 0, 0 }, { 0, -40, 0 }, { 5, 0, -25 } }) } } }),
+          "",
+          { { 'A', 'V', -40 },
+            { 'A', 'W', -40 },
+            { 'L', 'V', -40 },
+            { 'L', 'W', -40 },
+            { 'T', 'A', -25 },
+            { 'T', 'L', 5 },
+            { 'T', 'T', 5 } },
+          "",
+          "ALTVW" },
+        { "the first subtable to hold a pair decides it",
+          gpos({ { 2,
+                   { pairSets({ { 'A', { { 'V', -50 } } } }),
+                     classPairs("A", { { 'A', 1 } }, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1 },
+                                { { 0, 0 }, { 0, -100 } }) } } }),
+          "",
+          { { 'A', 'V', -50 }, { 'A', 'W', -100 } } },
+        { "a class subtable decides its first glyph's pairs, of no adjustment too",
+          gpos({ { 2,
+                   { classPairs("A", { { 'A', 1 } }, {}, { { 0 }, { 0 } }),
+                     pairSets({ { 'A', { { 'V', -50 } } }, { 'T', { { 'A', -20 } } } }) } } }),
+          "",
+          { { 'T', 'A', -20 } } },
+        { "a first class past the subtable's classes leaves it to the next",
+          gpos({ { 2, { classPairs("A", { { 'A', 5 } }, {}, { { -9 }, { -9 } }), avw } } }),
+          "",
+          { { 'A', 'V', -50 }, { 'A', 'W', -30 }, { 'T', 'A', -20 } } },
+        { "lookups add up",
+          gpos({ { 2, { avw } }, { 2, { pairSets({ { 'A', { { 'V', -20 } } } }) } } },
+               { { "kern", { 0, 1 } } }),
+          "",
+          { { 'A', 'V', -70 }, { 'A', 'W', -30 }, { 'T', 'A', -20 } } },
+        { "through an extension",
+          gpos({ { 9, { extension(avw) } } }),
+          "",
+          { { 'A', 'V', -50 }, { 'A', 'W', -30 }, { 'T', 'A', -20 } } },
+        { "only the lookups of the kern feature",
+          gpos({ { 2, { avw } }, { 2, { pairSets({ { 'A', { { 'V', -20 } } } }) } } },
+               { { "kern", { 0 } }, { "dist", { 1 } } }, { { "latn", { 0, 1 } } }),
+          "",
+          { { 'A', 'V', -50 }, { 'A', 'W', -30 }, { 'T', 'A', -20 } } },
+        { "Latin before the default script",
+          gpos({ { 2, { avw } }, { 2, { pairSets({ { 'A', { { 'V', -20 } } } }) } } },
+               { { "kern", { 1 } }, { "kern", { 0 } } }, { { "DFLT", { 0 } }, { "latn", { 1 } } }),
+          "",
+          { { 'A', 'V', -50 }, { 'A', 'W', -30 }, { 'T', 'A', -20 } } },
+        { "the default script where Latin has no kern feature",
+          gpos({ { 2, { avw } }, { 2, { pairSets({ { 'A', { { 'V', -20 } } } }) } } },
+               { { "kern", { 1 } }, { "mark", { 0 } } }, { { "DFLT", { 0 } }, { "latn", { 1 } } }),
+          "",
+          { { 'A', 'V', -20 } } },
+        { "a lookup that skips marks passes over them",
+          gpos({ { 2, { avw }, 0x0008 } }),
+          "",
+          { { 'A', 'W', -30 }, { 'T', 'A', -20 } },
+          gdefMarks("V") },
+        { "the kern table where GPOS has no kern feature",
+          gpos({ { 2, { avw } } }, { { "mark", { 0 } } }),
+          kernTable({ { { { 'A', 'V', -40 }, { 'L', 'T', -60 } } } }),
+          { { 'A', 'V', -40 }, { 'L', 'T', -60 } } },
+        { "not the kern table where GPOS kerns",
+          gpos({ { 2, { avw } } }),
+          kernTable({ { { { 'A', 'V', -40 }, { 'L', 'T', -60 } } } }),
+          { { 'A', 'V', -50 }, { 'A', 'W', -30 }, { 'T', 'A', -20 } } },
+        { "kern subtables add up, or override",
+          "",
+          kernTable({ { { { 'A', 'V', -40 }, { 'L', 'T', -60 } } },
+                      { { { 'A', 'V', -5 } } },
+                      { { { 'L', 'T', -7 } }, 0x0009 } }),
+          { { 'A', 'V', -45 }, { 'L', 'T', -7 } } },
+        { "no vertical, cross-stream, minimum or format 2 kern subtables",
+          "",
+          kernTable({ { { { 'A', 'V', -40 } } },
+                      { { { 'A', 'V', -1 } }, 0x0000 },
+                      { { { 'A', 'V', -2 } }, 0x0003 },
+                      { { { 'A', 'V', -3 } }, 0x0005 },
+                      { { { 'A', 'V', -4 } }, 0x0201 } }),
+          { { 'A', 'V', -40 } } },
+    };
+    for (const TableCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kerned({ .gpos = c.gpos, .kern = c.kern, .gdef = c.gdef }, c.characters),
+                  expect(c.expected));
+    }
+}
+
+TEST(Kerning, ReadsDamagedTablesAsFarAsTheyAreSound)
+{
+    const std::string avw
+            = pairSets({ { 'A', { { 'V', -50 }, { 'W', -30 } } }, { 'T', { { 'A', -20 } } } });
+    const std::string lastSetOfThree = pairSets(
+            { { 'T', { { 'A', -20 } } }, { 'A', { { 'V', -50 }, { 'W', -30 }, { 'Y', -10 } } } });
+    const std::string classes = classPairs("A", { { 'A', 1 } }, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 },
+                                           { { 0, 0 }, { 0, -100 } });
+    const std::vector<KernPair> avwPairs
+            = { { 'A', 'V', -50 }, { 'A', 'W', -30 }, { 'T', 'A', -20 } };
+    Bytes zeroLengthKern;
+    zeroLengthKern.u16(0).u16(0xFFFF).u16(0).u16(0).u16(0x0001).u16(1).u16(0).u16(0).u16(0);
+    zeroLengthKern.u16(g('A')).u16(g('V')).u16(unsigned(-40) & 0xFFFF);
+    Bytes farExtension;
+    farExtension.u16(1).u16(2).u32(0xFFFFFFF0);
+    const std::vector<TableCase> cases = {
+        { "a pair set cut after its second record",
+          cut(gpos({ { 2, { lastSetOfThree } } }), 4),
+          "",
+          { { 'A', 'V', -50 }, { 'A', 'W', -30 }, { 'T', 'A', -20 } } },
+        { "a pair set cut within its second record",
+          cut(gpos({ { 2, { lastSetOfThree } } }), 5),
+          "",
+          { { 'A', 'V', -50 }, { 'T', 'A', -20 } } },
+        { "a coverage past the end",
+          gpos({ { 2, { patched(avw, 2, 0xFFF0), pairSets({ { 'A', { { 'V', -1 } } } }) } } }),
+          "",
+          { { 'A', 'V', -1 } } },
+        { "a pair set past the end",
+          gpos({ { 2, { patched(avw, 10, 0xFFF0) } } }),
+          "",
+          { { 'T', 'A', -20 } } },
+        { "class rows past the end leave the pairs to the next subtable",
+          gpos({ { 2, { patched(classes, 14, 0xFFFF), avw } } }), "", avwPairs },
+        { "more first classes than the table holds",
+          gpos({ { 2, { patched(classes, 12, 0xFFFF), avw } } }),
+          "",
+          { { 'A', 'V', -100 }, { 'T', 'A', -20 } } },
+        { "a lookup list past the end: the kern table instead",
+          patched(gpos({ { 2, { avw } } }), 8, 0xFFF0),
+          kernTable({ { { { 'L', 'T', -60 } } } }),
+          { { 'L', 'T', -60 } } },
+        { "a lookup index past the lookup list",
+          gpos({ { 2, { avw } } }, { { "kern", { 7, 0, 0xFFFF } } }), "", avwPairs },
+        { "a lookup named again and again, applied once",
+          gpos({ { 2, { avw } } }, { { "kern", std::vector<unsigned>(1000, 0) } }), "", avwPairs },
+        { "a subtable reached again and again within its lookup", gpos({ { 2, { avw }, 0, 5000 } }),
+          "", avwPairs },
+        { "an extension within an extension is not followed",
+          gpos({ { 9,
+                   { extension(extension(avw), 9),
+                     extension(pairSets({ { 'A', { { 'V', -1 } } } })) } } }),
+          "",
+          { { 'A', 'V', -1 } } },
+        { "an extension past the end, or to nothing",
+          gpos({ { 9, { farExtension.data, patched(extension(avw), 6, 0), extension(avw) } } }), "",
+          avwPairs },
+        { "a kern table cut within its pairs",
+          "",
+          cut(kernTable({ { { { 'A', 'V', -40 }, { 'L', 'T', -60 }, { 'T', 'A', -20 } } } }), 4),
+          { { 'A', 'V', -40 }, { 'L', 'T', -60 } } },
+        { "a kern subtable of no length among many",
+          "",
+          zeroLengthKern.data,
+          { { 'A', 'V', -40 } } },
+        { "a kern subtable past the end",
+          "",
+          patched(kernTable({ { { { 'A', 'V', -40 } } }, { { { 'A', 'V', -5 } } } }), 6, 0xFFF0),
+          { { 'A', 'V', -40 } } },
+        { "a glyph class table past the end skips nothing", gpos({ { 2, { avw }, 0x0008 } }), "",
+          avwPairs, patched(gdefMarks("V"), 4, 0xFFF0) },
+    };
+    for (const TableCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kerned({ .gpos = c.gpos, .kern = c.kern, .gdef = c.gdef }, c.characters),
+                  expect(c.expected));
+    }
+}
+
+// Every length a table can be cut to: the reader stays inside and never stops short of the
+// end. A table of glyph pairs alone loses pairs as it shrinks, and never changes one.
+TEST(Kerning, TablesCutAtEveryLength)
+{
+    const std::string glyphPairs
+            = gpos({ { 2,
+                       { pairSets({ { 'A', { { 'V', -50 }, { 'W', -30 } } },
+                                    { 'T', { { 'A', -20 }, { 'O', -9 } } } }) } },
+                     { 9, { extension(pairSets({ { 'L', { { 'T', -60 } } } })) } } },
+                   { { "kern", { 0, 1 } } });
+    const std::vector<KerningPair> whole = kerned({ .gpos = glyphPairs });
+    ASSERT_EQ(whole.size(), 5u);
+    for (std::size_t length = 0; length <= glyphPairs.size(); ++length) {
+        SCOPED_TRACE(length);
+        for (const KerningPair &pair :
+             kerned({ .gpos = std::string_view(glyphPairs).substr(0, length) }))
+            EXPECT_NE(std::find(whole.begin(), whole.end(), pair), whole.end());
+    }
+
+    const std::string mixed
+            = gpos({ { 2,
+                       { classPairs("ALT", { { 'A', 1 }, { 'L', 1 }, { 'T', 2 } }, { 2, 0, 0, 1 },
+                                    { { 0, 0, 0 }, { 0, -40, 0 }, { 5, 0, -25 } }),
+                         pairSets({ { 'A', { { 'V', -50 } } } }, PlacementsAndAdvance,
+                                  SecondPlacement) } },
+                     { 9, { extension(pairSets({ { 'L', { { 'T', -60 } } } })) }, 0x0008 } },
+                   { { "kern", { 0, 1 } } }, { { "DFLT", { 0 } }, { "latn", { 0 } } });
+    const std::string kern = kernTable(
+            { { { { 'A', 'V', -40 }, { 'L', 'T', -60 } } }, { { { 'A', 'V', -5 } }, 0x0009 } });
+    const std::string gdef = gdefMarks("VW");
+    for (std::size_t length = 0; length <= mixed.size(); ++length) {
+        const std::string_view gposPart = std::string_view(mixed).substr(0, length);
+        const std::string_view kernPart
+                = std::string_view(kern).substr(0, std::min(length, kern.size()));
+        const std::string_view gdefPart
+                = std::string_view(gdef).substr(0, std::min(length, gdef.size()));
+        for (const KerningPair &pair :
+             kerned({ .gpos = gposPart, .kern = kernPart, .gdef = gdefPart })) {
+            EXPECT_TRUE(letterGlyph(pair.left) && letterGlyph(pair.right)) << length;
+            EXPECT_NE(pair.units, 0) << length;
+        }
     }
 }
 
