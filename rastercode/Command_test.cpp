@@ -354,8 +354,8 @@ TEST(Command, RunsFontAndBankCommandLines)
           2,
           "",
           usageError("font encode",
-                     "--format rust is unknown; use rasterim, c, arduino, python, gfx, u8g2 or "
-                     "u8x8") },
+                     "--format rust is unknown; use rasterim, c, arduino, python, gfx, u8g2, "
+                     "u8x8, vlw or vlw-array") },
         { "a name that is no identifier",
           { "font", "encode", "--mode", "0", "--name", "my-font" },
           sheet,
@@ -994,8 +994,8 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
           "text is" },
         { "decode a format that is not read",
           { "font", "decode", "--format", "python" },
-          "--format python is not one to read; use gfx, u8g2 or u8x8, or --mode N for the "
-          "table formats" },
+          "--format python is not one to read; use gfx, u8g2, u8x8, vlw or vlw-array, or "
+          "--mode N for the table formats" },
         { "decode a cell of a font that states its sizes",
           { "font", "decode", "--format", "gfx", "--cell", "8x8" },
           "--format gfx states every glyph's size; leave out --cell" },
@@ -1078,7 +1078,8 @@ TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
               "rastercode: standard input: the sheet holds 4 bits a pixel, but --format gfx "
-              "holds 1; give --threshold N to set the pixels of at least N of 255 ink\n");
+              "holds 1 bit a pixel; give --threshold N to set the pixels of at least N of 255 "
+              "ink\n");
     const Result refusedLayout = run({ "font", "encode", "--layout", "rows-msb" }, grey.out);
     EXPECT_EQ(refusedLayout.code, 1);
 

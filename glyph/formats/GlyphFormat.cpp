@@ -20,6 +20,8 @@ const GlyphFormat &gfxFormat();
 const GlyphFormat &u8g2Format();
 const GlyphFormat &u8x8Format();
 const GlyphFormat &xbmFormat();
+const GlyphFormat &vlwFormat();
+const GlyphFormat &vlwArrayFormat();
 
 namespace {
 
@@ -27,8 +29,9 @@ namespace {
 const std::vector<const GlyphFormat *> &allFormats()
 {
     static const std::vector<const GlyphFormat *> formats = {
-        &rasterimFormat(), &cFormat(),    &arduinoFormat(), &pythonFormat(), &gfxFormat(),
-        &u8g2Format(),     &u8x8Format(), &cBankFormat(),   &pixletFormat(), &xbmFormat(),
+        &rasterimFormat(), &cFormat(),    &arduinoFormat(), &pythonFormat(),
+        &gfxFormat(),      &u8g2Format(), &u8x8Format(),    &cBankFormat(),
+        &pixletFormat(),   &xbmFormat(),  &vlwFormat(),     &vlwArrayFormat(),
     };
     return formats;
 }
