@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 namespace glyph {
@@ -105,8 +104,8 @@ std::string modifiedUtf8(std::string_view name)
     std::string bytes;
     for (std::size_t at = 0; at < name.size();) {
         char32_t c = 0;
-        const std::size_t length = decodeUtf8(name, at, c);
-        at += length;
+        // The name is checked before (checkVlwName); a byte that is no UTF-8 is passed over.
+        at += std::max<std::size_t>(decodeUtf8(name, at, c), 1);
         if (c == 0) {
             bytes += "\xC0\x80";
         } else if (c <= 0xFFFF) {
@@ -196,11 +195,21 @@ namespace {
 
 // ---- writing ----
 
+// The header and the glyphs' records as the file holds them, the glyphs in code order.
 struct Layout
 {
     std::array<std::int64_t, HeaderFields> header {};
-    std::vector<const Glyph *> glyphs; // in code order
+    std::vector<const Glyph *> glyphs;
+    std::vector<Record> records;
 };
+
+Record recordOf(const Glyph &glyph)
+{
+    const GlyphMetrics &m = *glyph.metrics;
+    return {
+        glyph.codePoint, glyph.picture.height(), glyph.picture.width(), m.advance, m.top, m.left, 0
+    };
+}
 
 Layout layoutOf(const Font &font)
 {
@@ -215,14 +224,7 @@ Layout layoutOf(const Font &font)
                              + " has no place and advance (left, top, advance); a smooth font "
                                "needs them for every glyph");
         const GlyphMetrics &m = *glyph.metrics;
-        const Record record { glyph.codePoint,
-                              glyph.picture.height(),
-                              glyph.picture.width(),
-                              m.advance,
-                              m.top,
-                              m.left,
-                              0 };
-        if (const std::optional<std::string> fault = recordFault(record))
+        if (const std::optional<std::string> fault = recordFault(recordOf(glyph)))
             throw InputError(glyphLabel(glyph.codePoint) + ": " + *fault);
         reachAbove = std::max(reachAbove, m.top);
         reachBelow = std::max(reachBelow, glyph.picture.height() - m.top);
@@ -233,6 +235,8 @@ Layout layoutOf(const Font &font)
     for (std::size_t i = 1; i < layout.glyphs.size(); ++i)
         if (layout.glyphs[i]->codePoint == layout.glyphs[i - 1]->codePoint)
             throw InputError(glyphLabel(layout.glyphs[i]->codePoint) + " comes twice in the font");
+    for (const Glyph *glyph : layout.glyphs)
+        layout.records.push_back(recordOf(*glyph));
 
     const std::int64_t ascent = font.ascent.value_or(reachAbove);
     const std::int64_t descent = font.descent.value_or(reachBelow);
@@ -249,6 +253,18 @@ Layout layoutOf(const Font &font)
 }
 
 // ---- reading ----
+
+// "1 byte is", "2 bytes are": a count as the subject of a message.
+std::string countedSubject(std::size_t count, std::string_view noun)
+{
+    return counted(count, noun) + (count == 1 ? " is" : " are");
+}
+
+// The verb after a counted subject: "holds" for one, "hold" for more.
+std::string verbFor(std::size_t count, std::string_view verb)
+{
+    return std::string(verb) + (count == 1 ? "s" : "");
+}
 
 [[noreturn]] void failAt(std::size_t offset, const std::string &what)
 {
@@ -269,7 +285,7 @@ public:
         if (count > left())
             failAt(m_offset,
                    "the file ends within " + what + ": it takes " + counted(count, "byte")
-                           + ", but " + counted(left(), "byte") + " are left");
+                           + ", but " + countedSubject(left(), "byte") + " left");
     }
     std::uint32_t field()
     {
@@ -318,14 +334,9 @@ std::string writeVlw(const Font &font, std::string_view name)
     std::string out;
     for (const std::int64_t value : layout.header)
         putField(out, value);
-    for (const Glyph *glyph : layout.glyphs) {
-        const GlyphMetrics &m = *glyph->metrics;
-        for (const std::int64_t value :
-             { std::int64_t(glyph->codePoint), std::int64_t(glyph->picture.height()),
-               std::int64_t(glyph->picture.width()), std::int64_t(m.advance), std::int64_t(m.top),
-               std::int64_t(m.left), std::int64_t(0) })
+    for (const Record &record : layout.records)
+        for (const std::int64_t value : record)
             putField(out, value);
-    }
     for (const Glyph *glyph : layout.glyphs) {
         const Picture &picture = glyph->picture;
         for (int y = 0; y < picture.height(); ++y)
@@ -409,8 +420,8 @@ VlwFontData readVlw(std::string_view bytes)
         padded += records[i][Padding] != 0;
     }
     if (padded > 0)
-        result.notes.push_back(counted(padded, "glyph record")
-                               + " hold something in the last field; written back, it is 0");
+        result.notes.push_back(counted(padded, "glyph record") + " " + verbFor(padded, "hold")
+                               + " something in the last field; written back, it is 0");
 
     bool ordered = true;
     std::size_t repeated = 0;
@@ -425,7 +436,7 @@ VlwFontData readVlw(std::string_view bytes)
                    "the bitmap of " + recordName(i, at) + " ("
                            + codePointText(char32_t(record[Code])) + ", " + std::to_string(width)
                            + " x " + std::to_string(height) + ") runs past the end of the file: "
-                           + counted(in.left(), "byte") + " are left");
+                           + countedSubject(in.left(), "byte") + " left");
         const std::string_view ink = in.take(width * height);
         const auto code = char32_t(record[Code]);
         if (i > 0 && code <= char32_t(records[i - 1][Code]))
@@ -445,8 +456,8 @@ VlwFontData readVlw(std::string_view bytes)
     if (!ordered)
         result.notes.push_back("the glyph records are not in code order; written back, they are");
     if (repeated > 0)
-        result.notes.push_back(counted(repeated, "glyph record")
-                               + " repeat a code of a record before; TFT_eSPI draws the first, "
+        result.notes.push_back(counted(repeated, "glyph record") + " " + verbFor(repeated, "repeat")
+                               + " a code of a record before; TFT_eSPI draws the first, "
                                  "and the sheet keeps only that");
 
     std::string *const names[2] = { &result.name, &result.postScriptName };
@@ -472,7 +483,8 @@ VlwFontData readVlw(std::string_view bytes)
                        + ", where 0 or 1 was expected");
     if (in.left() > 0)
         failAt(in.offset(),
-               counted(in.left(), "byte") + " follow the smooth flag, which ends " + "the font");
+               counted(in.left(), "byte") + " " + verbFor(in.left(), "follow")
+                       + " the smooth flag, which ends the font");
     if (smooth == 0)
         result.notes.push_back("the font says it is not smoothed; written back, it says it is");
     result.notes.push_back(

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -433,6 +434,9 @@ TEST(VlwFont, RefusesCutAndLyingFilesNamingTheByte)
         { "no trailer", good.substr(0, 104),
           "byte 104 of the font: the file ends within the font's name's length: it takes 2 "
           "bytes, but 0 bytes are left" },
+        { "a name's length cut", good.substr(0, 105),
+          "byte 104 of the font: the file ends within the font's name's length: it takes 2 "
+          "bytes, but 1 byte is left" },
         { "no smooth flag", good.substr(0, 112),
           "byte 112 of the font: the file ends within the smooth flag after the names: it "
           "takes 1 byte, but 0 bytes are left" },
@@ -481,11 +485,11 @@ TEST(VlwFont, SaysWhatAFontWrittenBackWillNotKeep)
         { "the unused field set", withField(good, 12, 5),
           "the header's fourth field holds 5; written back, it holds 0", 2 },
         { "padding set", withField(good, 24 + 24, 7),
-          "1 glyph record hold something in the last field; written back, it is 0", 2 },
+          "1 glyph record holds something in the last field; written back, it is 0", 2 },
         { "records out of order", reordered,
           "the glyph records are not in code order; written back, they are", 2 },
         { "a code twice", repeated,
-          "1 glyph record repeat a code of a record before; TFT_eSPI draws the first, and the "
+          "1 glyph record repeats a code of a record before; TFT_eSPI draws the first, and the "
           "sheet keeps only that",
           1 },
         { "not smoothed", good.substr(0, 112) + std::string(1, '\0'),
