@@ -354,8 +354,8 @@ TEST(Command, RunsFontAndBankCommandLines)
           2,
           "",
           usageError("font encode",
-                     "--format rust is unknown; use rasterim, c, arduino, python, gfx, u8g2 or "
-                     "u8x8") },
+                     "--format rust is unknown; use rasterim, c, arduino, python, gfx, u8g2, "
+                     "u8x8, vlw or vlw-array") },
         { "a name that is no identifier",
           { "font", "encode", "--mode", "0", "--name", "my-font" },
           sheet,
@@ -994,8 +994,8 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
           "text is" },
         { "decode a format that is not read",
           { "font", "decode", "--format", "python" },
-          "--format python is not one to read; use gfx, u8g2 or u8x8, or --mode N for the "
-          "table formats" },
+          "--format python is not one to read; use gfx, u8g2, u8x8, vlw or vlw-array, or "
+          "--mode N for the table formats" },
         { "decode a cell of a font that states its sizes",
           { "font", "decode", "--format", "gfx", "--cell", "8x8" },
           "--format gfx states every glyph's size; leave out --cell" },
@@ -1011,6 +1011,22 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
         { "grey for a packing mode",
           { "font", "render", "f.ttf", "--size", "12", "--bpp", "2", "--mode", "0" },
           "--format rasterim holds 1 bit a pixel; leave out --bpp 2" },
+        { "black and white for a format of grey alone",
+          { "font", "render", "f.ttf", "--size", "12", "--bpp", "1", "--format", "vlw" },
+          "--format vlw holds 8 bits a pixel; leave out --bpp 1" },
+        { "fewer levels than a format of grey holds",
+          { "font", "render", "f.ttf", "--size", "12", "--bpp", "4", "--format", "vlw-array" },
+          "--format vlw-array holds 8 bits a pixel; leave out --bpp 4" },
+        { "a cell for a smooth font",
+          { "font", "render", "f.ttf", "--size", "12", "--format", "vlw", "--cell", "8x8" },
+          "--cell is for fixed cells; --format vlw keeps every glyph in its own box" },
+        { "a smooth font array's name that is no C identifier",
+          { "font", "render", "f.ttf", "--size", "12", "--format", "vlw-array", "--name",
+            "Final-Frontier28" },
+          "--name 'Final-Frontier28' is no C identifier" },
+        { "an empty output file",
+          { "font", "encode", "--format", "vlw", "--output", "" },
+          "the --output argument is empty (''); give a file name for the result" },
         { "grey for a layout",
           { "font", "render", "f.ttf", "--size", "12", "--bpp", "8", "--layout", "pages" },
           "--layout writes 1 bit a pixel; leave out --bpp 8" },
@@ -1078,7 +1094,8 @@ TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
               "rastercode: standard input: the sheet holds 4 bits a pixel, but --format gfx "
-              "holds 1; give --threshold N to set the pixels of at least N of 255 ink\n");
+              "holds 1 bit a pixel; give --threshold N to set the pixels of at least N of 255 "
+              "ink\n");
     const Result refusedLayout = run({ "font", "encode", "--layout", "rows-msb" }, grey.out);
     EXPECT_EQ(refusedLayout.code, 1);
 

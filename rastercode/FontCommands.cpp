@@ -16,9 +16,12 @@
 #include "Picture.h"
 #include "PngPreview.h"
 #include "ProportionalRender.h"
+#include "ScratchFile.h"
 #include "Unicode.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -31,15 +34,18 @@ constexpr int MaxRenderSize = 1000;
 
 constexpr std::string_view FontEncodeHelp
         = R"(Usage: rastercode font encode [--mode N] [--format F] [--layout L]
-           [--name NAME] [--art] [--threshold N] [--encoding NAME] [SHEET]
+           [--name NAME] [--art] [--threshold N] [--encoding NAME]
+           [--output FILE] [SHEET]
 
 Reads a glyph sheet (see 'rastercode font --help') and writes it as firmware
 reads it: a table of the glyphs packed in packing mode N with the very code
 Rasterim uses, a table of the glyphs in a graphics library's bitmap layout, or
-a graphics library's own font (gfx, u8g2, u8x8), which keeps each glyph's place
-and advance and the line height of a proportional sheet. A plain picture
-instead of a sheet is one glyph without a character: with the default format
-its output is exactly that of 'rastercode encode'.
+a graphics library's own font (gfx, u8g2, u8x8, TFT_eSPI's smooth font vlw),
+which keeps each glyph's place and advance and the line height of a
+proportional sheet. A plain picture instead of a sheet is one glyph without a
+character: with the default format its output is exactly that of 'rastercode
+encode'. A sheet of fewer bits a pixel than a format of grey holds (vlw: 8) is
+scaled up, full ink staying full.
 
 Options:
   --mode N     the packing mode 0..4 of the table formats (see 'rastercode
@@ -54,7 +60,7 @@ Options:
   --name NAME  the table's name, a name of the format's language: a C
                identifier that no C or C++ keyword is and that the header does
                not use already, or a Python name that is no keyword (default
-               font)
+               font); with vlw the font's name inside the file
   --art        each glyph's picture in a comment beside its row
   --threshold N  for a grey sheet (one that starts with 'bpp 2', 4 or 8) and
                a format of black and white: set the pixels of at least N of
@@ -62,6 +68,9 @@ Options:
                refused
   --encoding NAME
                {encoding}
+  --output FILE  write the result to FILE instead of standard output: written
+               aside and put in place once whole, so a run that fails leaves
+               FILE as it was
   -h, --help   show this help
 
 u8g2 build modes: 0 proportional, every glyph in its own box; 1 every box of
@@ -73,6 +82,8 @@ h, m or 8 for modes 0 to 3, Y the characters: f up to 255, r 32 to 127, u 32 to
 Examples:
   rastercode font encode --mode 0 --format c --name font5x7 font.txt > font5x7.h
   rastercode font encode --format u8g2 --name myfont_tr font.txt > myfont.h
+  rastercode font encode --format vlw --name DejaVuSans16 --output font.vlw \
+      dejavu16.txt
 )";
 
 constexpr std::string_view FontDecodeHelp
@@ -93,10 +104,10 @@ NAME_FIRST and its place, else the "U+0041" of the comment beside its row, else
 it follows the glyph before (the first is U+0020).
 
 With --layout L, what 'font encode --layout L' writes, the cell found the same
-way. With --format gfx, u8g2 or u8x8, a font of the graphics library, its own
-or one made here (raw u8g2 and u8x8 bytes too); the sheet then gives each
-glyph's place and advance and the font's line height, and encodes back to a
-font that draws the same.
+way. With --format gfx, u8g2, u8x8 or vlw, a font of the graphics library, its
+own or one made here (raw u8g2 and u8x8 bytes too; a binary .vlw file or its
+bytes as a C array alike); the sheet then gives each glyph's place and advance
+and the font's line height, and encodes back to a font that draws the same.
 
 Options:
   --mode N          the packing mode 0..4 (see 'rastercode encode --help')
@@ -114,6 +125,7 @@ Options:
 Examples:
   rastercode font decode --mode 0 font5x7.h > font.txt
   rastercode font decode --format gfx FreeSans9pt7b.h > freesans9.txt
+  rastercode font decode --format vlw NotoSansBold15.vlw > noto15.txt
 )";
 
 constexpr std::string_view FontRenderHelp
@@ -121,7 +133,7 @@ constexpr std::string_view FontRenderHelp
            [--chars SET] [--chars-file FILE] [--text STRING] [--charset NAME]
            [--encoding NAME] [--cell WxH] [--clip] [--skip-missing]
            [--mode N | --symbol | --layout L] [--format F] [--name NAME] [--art]
-           [--preview FILE.png]
+           [--preview FILE.png] [--output FILE]
 
 Rasterises characters of a font file through FreeType: TrueType and OpenType
 outlines in monochrome, hinted as the GFX library's font converter hints them
@@ -141,7 +153,9 @@ light autohinting (rows fitted to the pixel grid, columns not) and its grey
 rasteriser, every level cut to its top N bits, as the font converters of
 graphics libraries for colour screens render; a bitmap font's pixels are full
 ink. The sheet then starts with 'bpp N' and gives every pixel as a hex digit
-('.' for no ink). FONT '-' reads the font from standard input.
+('.' for no ink). A format of one depth renders at it without --bpp: --format
+vlw, TFT_eSPI's smooth font, at 8. FONT '-' reads the font from standard
+input.
 
 Where a glyph sits in a given cell follows from the font alone, never from the
 characters chosen, so that tables of one font made separately line up: the
@@ -160,8 +174,9 @@ Options:
                    'font info' lists them)
   --dpi DPI        the resolution of a size in points (default 141, the GFX
                    converter's)
-  --bpp N          bits a pixel, 1, 2, 4 or 8 (default 1); above 1 only for a
-                   sheet or a format that holds grey
+  --bpp N          bits a pixel, 1, 2, 4 or 8 (default 1, or the one depth
+                   the format holds); above 1 only for a sheet or a format
+                   that holds grey
   --chars SET      pieces joined by commas: code points (0x41, U+0416), ranges
                    of code points or characters (0x20-0x7E, U+0410-U+044F,
                    A-Z) and literal UTF-8 text (АБВ); a comma is 0x2C, and a
@@ -195,6 +210,8 @@ Options:
   --art            each glyph's picture in a comment beside its row
   --preview FILE   also write a magnified PNG picture of the glyphs, a
                    proportional font on its baselines with its advances
+  --output FILE    write the result to FILE instead of standard output,
+                   aside until it is whole (a binary .vlw wants one)
   -h, --help       show this help
 
 Examples:
@@ -207,6 +224,8 @@ Examples:
       --format gfx --name DejaVuSans9pt7b > DejaVuSans9pt7b.h
   rastercode font render DejaVuSans.ttf --size 12 --format u8g2 \
       --name dejavu12_tr > dejavu12.h
+  rastercode font render DejaVuSans.ttf --size 16 --format vlw \
+      --name DejaVuSans16 --output DejaVuSans16.vlw
 )";
 
 constexpr std::string_view FontInfoHelp = R"(Usage: rastercode font info FONT
@@ -448,6 +467,51 @@ void refuseEmptyPreview(const TextOption &option)
                          "picture");
 }
 
+// The file of --output: the result written aside and put in place whole (ScratchFile), so
+// that a run that fails leaves the file as it was. Messages name the file.
+class ResultFile : public TextSink
+{
+public:
+    ResultFile(Context &context, const std::string &path)
+        : m_context(context), m_file(openAside(context, path))
+    {
+    }
+
+    void write(std::string_view text) override
+    {
+        if (std::fwrite(text.data(), 1, text.size(), m_file.stream()) != text.size()) {
+            const int error = errno;
+            m_context.setSource(m_file.path());
+            throw InputError(std::string("cannot write it: ") + std::strerror(error));
+        }
+    }
+    // Puts the file in place; the messages name it from then on.
+    void commit()
+    {
+        m_context.setSource(m_file.path());
+        m_file.commit();
+    }
+
+private:
+    static ScratchFile openAside(Context &context, const std::string &path)
+    {
+        const std::string source = context.source();
+        context.setSource(path);
+        ScratchFile file(path);
+        context.setSource(source);
+        return file;
+    }
+
+    Context &m_context;
+    ScratchFile m_file;
+};
+
+void refuseEmptyOutput(const TextOption &option)
+{
+    if (option.given() && option.value.empty())
+        throw UsageError("the --output argument is empty (''); give a file name for the result");
+}
+
 // The depth of --bpp: 1, 2, 4 or 8 bits a pixel; 1 when it is not given.
 int depthOption(const TextOption &option)
 {
@@ -471,19 +535,24 @@ std::optional<int> thresholdOption(const TextOption &option)
     return int(number.value);
 }
 
-// A grey font for a format that does not hold its depth: reduced to black and white at the
-// threshold when one is given, refused otherwise (exit 1: the sheet, not the command line,
-// is what does not fit).
+// A font for a format that does not hold its depth. A format of grey alone (its shallowest
+// depth deeper than the font's) takes it scaled up, each level to the nearest of its own.
+// A grey font for a format of black and white is reduced at the threshold when one is
+// given, refused otherwise (exit 1: the sheet, not the command line, is what does not fit).
 void fitDepth(Font &font, const GlyphFormat &format, std::optional<int> threshold)
 {
     const int depth = fontDepth(font);
     if (holdsDepth(format, depth))
         return;
+    if (const int shallowest = format.depths().front(); shallowest > depth) {
+        for (Glyph &glyph : font.glyphs)
+            glyph.picture = withDepth(glyph.picture, shallowest);
+        return;
+    }
     if (!threshold)
         throw InputError("the sheet holds " + std::to_string(depth) + " bits a pixel, but --format "
-                         + std::string(format.name())
-                         + " holds 1; give --threshold N to set the pixels of at least N "
-                           "of 255 ink");
+                         + std::string(format.name()) + " holds " + depthText(format)
+                         + "; give --threshold N to set the pixels of at least N of 255 ink");
     for (Glyph &glyph : font.glyphs)
         glyph.picture = reduceToBlackAndWhite(glyph.picture, *threshold);
 }
@@ -507,6 +576,7 @@ public:
         d.flag("--art", m_art);
         d.option("--threshold", m_threshold);
         d.option("--encoding", m_encoding);
+        d.option("--output", m_output);
         d.operand("SHEET", m_file);
     }
     int run(Context &context) override
@@ -516,6 +586,7 @@ public:
         WriteSettings settings = fontSettings(*format, m_mode, m_name, m_art, m_layout);
         const std::optional<int> threshold = thresholdOption(m_threshold);
         settings.codePage = codePageOf(m_encoding, format);
+        refuseEmptyOutput(m_output);
         Font font;
         context.withInput(m_file, [&](ByteSource &source) {
             // The first lines tell a sheet from a plain picture.
@@ -561,7 +632,13 @@ public:
         std::vector<std::string> notes;
         settings.notes = &notes;
         checkFont(*format, font, settings);
-        format->write(font, settings, context.out());
+        if (m_output.given()) {
+            ResultFile file(context, m_output.value);
+            format->write(font, settings, file);
+            file.commit();
+        } else {
+            format->write(font, settings, context.out());
+        }
         sayNotes(context, notes);
         return ExitSuccess;
     }
@@ -574,6 +651,7 @@ private:
     FlagOption m_art;
     TextOption m_threshold;
     TextOption m_encoding;
+    TextOption m_output;
     Operand m_file;
 };
 
@@ -790,7 +868,7 @@ public:
     {
         return filled(
                 filled(filled(filled(FontRenderHelp, "font formats",
-                                     formatNames(FormatFamily::Font)),
+                                     wrapped(formatNames(FormatFamily::Font), 19)),
                               "bank formats", formatNames(FormatFamily::Bank)),
                        "charsets",
                        wrapped("the character set the font's codes are in, instead of the one "
@@ -819,6 +897,7 @@ public:
         d.option("--name", m_name);
         d.flag("--art", m_art);
         d.option("--preview", m_preview);
+        d.option("--output", m_output);
         d.operand("FONT", m_font);
     }
     int run(Context &context) override
@@ -828,8 +907,9 @@ public:
         if (!m_size.given())
             throw UsageError("missing --size");
         const RenderSize size = renderSize(m_size);
-        const int depth = depthOption(m_bpp);
+        int depth = depthOption(m_bpp);
         refuseEmptyPreview(m_preview);
+        refuseEmptyOutput(m_output);
         if (int(m_mode.given()) + int(m_symbol.given()) + int(m_layout.given()) > 1)
             throw UsageError("--mode, --symbol and --layout exclude each other: a font table, an "
                              "HD44780 bank or a table of bitmaps");
@@ -859,21 +939,22 @@ public:
             settings = fontSettings(*format, m_mode, m_name, m_art, m_layout);
         }
         const bool layout = settings.layout.has_value();
-        if (depth > 1) {
-            if (m_symbol.given() || layout)
-                throw UsageError(std::string(m_symbol.given() ? "--symbol" : "--layout")
-                                 + " writes 1 bit a pixel; leave out --bpp " + m_bpp.value);
-            if (format && !holdsDepth(*format, depth))
-                throw UsageError("--format " + std::string(format->name()) + " holds "
-                                 + depthText(*format) + "; leave out --bpp " + m_bpp.value);
-        }
+        // A format of one depth renders at it unless --bpp says otherwise, which it refuses.
+        if (format && !m_bpp.given() && format->depths().size() == 1)
+            depth = format->depths().front();
+        if (depth > 1 && (m_symbol.given() || layout))
+            throw UsageError(std::string(m_symbol.given() ? "--symbol" : "--layout")
+                             + " writes 1 bit a pixel; leave out --bpp " + m_bpp.value);
+        if (format && !holdsDepth(*format, depth))
+            throw UsageError("--format " + std::string(format->name()) + " holds "
+                             + depthText(*format) + "; leave out --bpp " + m_bpp.value);
         // Every glyph is rendered in its own box, unless a cell is given: then each lands in
         // it as it is rendered. A sheet keeps the boxes; an output of fixed cells gets the
         // cell the font's line box gives the glyphs.
         const bool givenCell = m_cell.given();
         settings.codePage = codePageOf(m_encoding, format);
         const bool proportional = format && format->proportional();
-        if (depth > 1 && givenCell)
+        if (depth > 1 && givenCell && !proportional)
             throw UsageError("--cell is for fixed cells; a sheet of --bpp " + m_bpp.value
                              + " keeps every glyph in its own box");
         if (proportional) {
@@ -960,7 +1041,7 @@ public:
             }
             render.clip = m_clip.given();
             render.skipMissing = m_skipMissing.given();
-            if (!format && !m_preview.given())
+            if (!format && !m_preview.given() && !m_output.given())
                 return streamSheet(context, render);
             RenderResult result = renderFont(render);
             summarise(context, result.missing, result.clipped);
@@ -975,13 +1056,19 @@ public:
         // The picture waits in a scratch file until standard output has taken the whole
         // result: a run that fails leaves no preview behind.
         std::optional<PendingPreview> preview = pendingPreview(context, m_preview, font);
+        std::optional<ResultFile> file;
+        if (m_output.given())
+            file.emplace(context, m_output.value);
+        TextSink &out = file ? static_cast<TextSink &>(*file) : context.out();
         if (format) {
             settings.notes = &notes;
-            format->write(font, settings, context.out());
+            format->write(font, settings, out);
         } else {
-            writeFontSheet(font, context.out());
+            writeFontSheet(font, out);
         }
         sayNotes(context, notes);
+        if (file)
+            file->commit();
         commitPreview(context, preview);
         return ExitSuccess;
     }
@@ -1051,6 +1138,7 @@ private:
     TextOption m_name;
     FlagOption m_art;
     TextOption m_preview;
+    TextOption m_output;
     Operand m_font;
 };
 

@@ -473,6 +473,119 @@ elseif(CASE STREQUAL "font_layout_clock_digits")
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     expect("python decode exit code" "${code}" "0")
     expect("python decoded sheet" "${out}" "${sheet}")
+elseif(CASE STREQUAL "font_vlw_round_trip")
+    # A smooth font goes to standard output and to --output as the same bytes; its array
+    # compiles where <pgmspace.h> gives PROGMEM and holds those very bytes; the file and the
+    # array read back to one sheet, which encodes to the file and to the array again.
+    set(dejavu /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+    set(dir ${WORK}/vlw)
+    file(REMOVE_RECURSE ${dir})
+    file(MAKE_DIRECTORY ${dir})
+    set(render font render ${dejavu} --size 16 --chars 0x20-0x7E,А-я --name DejaVuSans16)
+    execute_process(COMMAND ${PROGRAM} ${render} --format vlw
+                    RESULT_VARIABLE code OUTPUT_FILE ${dir}/stdout.vlw ERROR_VARIABLE err)
+    expect("exit code to standard output" "${code}" "0")
+    expect("stderr to standard output" "${err}" "")
+    execute_process(COMMAND ${PROGRAM} ${render} --format vlw --output ${dir}/font.vlw
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code to --output" "${code}" "0")
+    expect("stdout with --output" "${out}" "")
+    expect("stderr to --output" "${err}" "")
+    file(SHA256 ${dir}/stdout.vlw piped)
+    file(SHA256 ${dir}/font.vlw written)
+    expect("the file of --output" "${written}" "${piped}")
+    file(GLOB left RELATIVE ${dir} ${dir}/*)
+    expect("files, no scratch file left" "${left}" "font.vlw;stdout.vlw")
+    # 159 glyphs, version 11, its size the line height 19, 0, ascent 15, descent 4.
+    file(READ ${dir}/font.vlw header LIMIT 24 HEX)
+    expect("the header" "${header}" "0000009f0000000b00000013000000000000000f00000004")
+
+    execute_process(COMMAND ${PROGRAM} ${render} --format vlw-array
+                    RESULT_VARIABLE code OUTPUT_FILE ${WORK}/DejaVuSans16.h ERROR_VARIABLE err)
+    expect("array exit code" "${code}" "0")
+    expect("array stderr" "${err}" "")
+    file(WRITE ${WORK}/stub/pgmspace.h "#include <stdint.h>\n#define PROGMEM\n")
+    file(WRITE ${WORK}/use_vlw.c
+         "#include \"DejaVuSans16.h\"\n"
+         "unsigned glyph_count(void) { return DejaVuSans16[2] << 8 | DejaVuSans16[3]; }\n")
+    compile_both("vlw array" ${WORK}/use_vlw.c)
+    # The array's bytes, written out by a program, are the file's.
+    file(WRITE ${WORK}/dump_vlw.c
+         "#include <stdio.h>\n#include \"DejaVuSans16.h\"\n"
+         "int main(int argc, char **argv) {\n"
+         "    FILE *out = argc > 1 ? fopen(argv[1], \"wb\") : NULL;\n"
+         "    if (!out || fwrite(DejaVuSans16, 1, sizeof DejaVuSans16, out) != sizeof DejaVuSans16)\n"
+         "        return 1;\n"
+         "    return fclose(out) != 0;\n"
+         "}\n")
+    execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror -I${WORK} -I${WORK}/stub
+                            ${WORK}/dump_vlw.c -o ${WORK}/dump_vlw
+                    RESULT_VARIABLE code ERROR_VARIABLE err)
+    expect("dump program exit code" "${code}" "0")
+    execute_process(COMMAND ${WORK}/dump_vlw ${dir}/from_array.vlw RESULT_VARIABLE code)
+    expect("dump exit code" "${code}" "0")
+    file(SHA256 ${dir}/from_array.vlw dumped)
+    expect("the array's bytes" "${dumped}" "${written}")
+
+    # The file (here from standard input) and the array read to the same glyphs; the array
+    # keeps the copyright comment, the file has no place for one.
+    execute_process(COMMAND ${PROGRAM} font decode --format vlw
+                    INPUT_FILE ${dir}/font.vlw
+                    RESULT_VARIABLE code OUTPUT_FILE ${dir}/from_file.txt ERROR_VARIABLE err)
+    expect("decode exit code" "${code}" "0")
+    string(CONCAT note "rastercode: standard input: the sheet does not keep the font's name "
+                       "'DejaVuSans16'; written back, it is the name the font is written with\n")
+    expect("decode stderr" "${err}" "${note}")
+    execute_process(COMMAND ${PROGRAM} font decode --format vlw ${WORK}/DejaVuSans16.h
+                    RESULT_VARIABLE code OUTPUT_FILE ${dir}/from_array.txt ERROR_QUIET)
+    expect("array decode exit code" "${code}" "0")
+    file(READ ${dir}/from_file.txt from_file)
+    file(READ ${dir}/from_array.txt from_array)
+    string(REGEX REPLACE "(^|\n)copyright [^\n]*\n" "\\1" without_copyright "${from_array}")
+    expect("the sheet of the array, its copyright aside" "${without_copyright}" "${from_file}")
+    string(FIND "${from_file}" "bpp 8\n" at)
+    expect("where the sheet gives its depth" "${at}" "0")
+
+    execute_process(COMMAND ${PROGRAM} font encode --format vlw --name DejaVuSans16
+                            --output ${dir}/again.vlw ${dir}/from_file.txt
+                    RESULT_VARIABLE code ERROR_VARIABLE err)
+    expect("encode exit code" "${code}" "0")
+    file(SHA256 ${dir}/again.vlw again)
+    expect("the file written back" "${again}" "${written}")
+    execute_process(COMMAND ${PROGRAM} font encode --format vlw-array --name DejaVuSans16
+                            ${dir}/from_array.txt
+                    RESULT_VARIABLE code OUTPUT_VARIABLE again ERROR_VARIABLE err)
+    expect("array encode exit code" "${code}" "0")
+    file(READ ${WORK}/DejaVuSans16.h array)
+    expect("the array written back" "${again}" "${array}")
+elseif(CASE STREQUAL "output_file_kept_on_failure")
+    # --output puts the result in place only when whole: a refused run leaves the file as
+    # it was and no scratch file beside it, and one that cannot write names the file.
+    set(dir ${WORK}/output_kept)
+    file(REMOVE_RECURSE ${dir})
+    file(MAKE_DIRECTORY ${dir})
+    file(WRITE ${dir}/font.vlw "before")
+    file(WRITE ${dir}/sheet.txt "--- 'A' U+0041 left=0 top=1 advance=300\n#\n")
+    execute_process(COMMAND ${PROGRAM} font encode --format vlw --output ${dir}/font.vlw
+                            ${dir}/sheet.txt
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code" "${code}" "1")
+    expect("stdout" "${out}" "")
+    string(CONCAT refusal "rastercode: ${dir}/sheet.txt: 'A' U+0041: its advance 300 is "
+                          "outside 0..255, all TFT_eSPI keeps of it\n")
+    expect("stderr" "${err}" "${refusal}")
+    file(READ ${dir}/font.vlw kept)
+    expect("the file" "${kept}" "before")
+    file(GLOB left RELATIVE ${dir} ${dir}/*)
+    expect("files" "${left}" "font.vlw;sheet.txt")
+    set(bad ${dir}/no_such_directory/font.vlw)
+    execute_process(COMMAND ${PROGRAM} font render ${DATA}/tiny6x8.bdf --size 8 --chars A
+                            --format vlw --output ${bad}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("exit code of a bad path" "${code}" "1")
+    expect("stdout of a bad path" "${out}" "")
+    string(FIND "${err}" "rastercode: ${bad}: cannot write it: " at)
+    expect("where stderr names the file" "${at}" "0")
 elseif(CASE STREQUAL "render_fifo_without_writer")
     # A FIFO that nobody writes into ends in an error, not in a wait without end.
     if(WIN32)

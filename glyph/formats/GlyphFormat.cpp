@@ -21,6 +21,8 @@ const GlyphFormat &u8g2Format();
 const GlyphFormat &u8x8Format();
 const GlyphFormat &xbmFormat();
 const GlyphFormat &binFormat();
+const GlyphFormat &vlwFormat();
+const GlyphFormat &vlwArrayFormat();
 
 namespace {
 
@@ -28,9 +30,9 @@ namespace {
 const std::vector<const GlyphFormat *> &allFormats()
 {
     static const std::vector<const GlyphFormat *> formats = {
-        &rasterimFormat(), &cFormat(),    &arduinoFormat(), &pythonFormat(),
-        &gfxFormat(),      &u8g2Format(), &u8x8Format(),    &cBankFormat(),
-        &pixletFormat(),   &xbmFormat(),  &binFormat(),
+        &rasterimFormat(), &cFormat(),    &arduinoFormat(),  &pythonFormat(), &gfxFormat(),
+        &u8g2Format(),     &u8x8Format(), &cBankFormat(),    &pixletFormat(), &xbmFormat(),
+        &binFormat(),      &vlwFormat(),  &vlwArrayFormat(),
     };
     return formats;
 }

@@ -20,6 +20,7 @@
 #include "TableText.h"
 #include "U8g2Font.h"
 #include "U8x8Font.h"
+#include "VlwFont.h"
 
 #include <MassText.h>
 
@@ -316,6 +317,32 @@ void fuzzU8x8(std::string_view text)
     }
 }
 
+// A smooth font that reads writes back to bytes that read to a font writing the very same
+// bytes again, through the sheet and through the C array alike; it never fails to write.
+void fuzzVlw(std::string_view text)
+{
+    VlwFontData read;
+    try {
+        read = readVlwOrArray(text);
+    } catch (const InputError &) {
+        return;
+    }
+    try {
+        const std::string bytes = writeVlw(read.font, "f");
+        const Font again = readVlw(bytes).font;
+        if (again.glyphs.size() != read.font.glyphs.size())
+            finding("a smooth font loses glyphs through the writer");
+        if (writeVlw(again, "f") != bytes)
+            finding("a smooth font does not come back through the writer");
+        if (readFontSheet(writeFontSheet(again)) != again)
+            finding("a smooth font does not come back through its sheet");
+        if (readVlwOrArray(writeVlwArray(bytes, "f")).font != again)
+            finding("a smooth font does not come back through its array");
+    } catch (const InputError &error) {
+        finding(std::string("a smooth font that reads does not write: ") + error.what());
+    }
+}
+
 // Console fonts and gzip data: the PSF reader refuses what it cannot read; what it reads is
 // whole (every glyph's bytes there, every character pointing at a glyph) and, as the BDF
 // handed to FreeType, opens as a font. Gzip data unpack within their limit or are refused.
@@ -374,6 +401,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzFontArray(text);
     fuzzU8g2(text);
     fuzzU8x8(text);
+    fuzzVlw(text);
     fuzzConsoleFont(text);
     return 0;
 }

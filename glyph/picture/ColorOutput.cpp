@@ -137,8 +137,9 @@ std::string netpbm(const ColorImage &image, ColorOutputKind kind)
     const std::size_t rowSize = std::size_t(image.width()) * std::size_t(channels(kind));
     text.resize(header + rowSize * std::size_t(image.height()));
     for (int y = 0; y < image.height(); ++y)
-        sampleRow(image, y, kind,
-                  reinterpret_cast<std::uint8_t *>(text.data() + header + std::size_t(y) * rowSize));
+        sampleRow(
+                image, y, kind,
+                reinterpret_cast<std::uint8_t *>(text.data() + header + std::size_t(y) * rowSize));
     return text;
 }
 
