@@ -235,6 +235,12 @@ std::string_view optionOf(Setting setting)
         return "--text";
     case Setting::CodePage:
         return "--encoding";
+    case Setting::Crop:
+        return "--crop";
+    case Setting::Fit:
+        return "--fit";
+    case Setting::Canvas:
+        return "--size";
     }
     return {};
 }

@@ -50,6 +50,12 @@ std::string_view settingWords(Setting setting)
         return "the text";
     case Setting::CodePage:
         return "the code page";
+    case Setting::Crop:
+        return "the crop";
+    case Setting::Fit:
+        return "the fit";
+    case Setting::Canvas:
+        return "the canvas";
     }
     return {};
 }

@@ -42,6 +42,9 @@ enum class Setting {
     Depth, // the bits a pixel of a glyph or picture
     Text, // text whose characters are taken from a font, as they stand
     CodePage, // the byte character set a format stores its characters' codes in
+    Crop, // the rectangle of a picture to keep
+    Fit, // the size a picture is scaled to fit
+    Canvas, // the size of the display a picture is centred on
 };
 
 // "the packing mode", "the cell size", ...
