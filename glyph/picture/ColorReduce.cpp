@@ -189,8 +189,11 @@ void diffuseRow(int width, int channels, bool atkinson, const int *values, Carry
 {
     std::array<int, 3> value {};
     std::array<int, 3> shown {};
-    for (int x = 0; x < width; ++x) {
-        const int *here = carry.at(0, x);
+    // Each row's errors from pixel x's, one pixel `channels` apart.
+    int *here = carry.at(0, 0);
+    int *below = carry.at(1, 0);
+    int *further = carry.at(2, 0);
+    for (int x = 0; x < width; ++x, here += channels, below += channels, further += channels) {
         for (int c = 0; c < channels; ++c)
             value[std::size_t(c)] = std::clamp(values[x * channels + c] + here[c], 0, Top);
         choose(x, value, shown);
@@ -198,25 +201,24 @@ void diffuseRow(int width, int channels, bool atkinson, const int *values, Carry
             const int error = value[std::size_t(c)] - shown[std::size_t(c)];
             if (error == 0)
                 continue;
-            const auto add = [&](int row, int dx, int part) {
-                carry.at(row, x + dx)[c] += part;
-            };
+            const int right = channels + c;
+            const int left = c - channels;
             if (atkinson) {
                 const int part = error / 8; // 6/8 of the error carried, as Atkinson's
-                add(0, 1, part);
-                add(0, 2, part);
-                add(1, -1, part);
-                add(1, 0, part);
-                add(1, 1, part);
-                add(2, 0, part);
+                here[right] += part;
+                here[right + channels] += part;
+                below[left] += part;
+                below[c] += part;
+                below[right] += part;
+                further[c] += part;
             } else {
-                const int right = error * 7 / 16;
+                const int ahead = error * 7 / 16;
                 const int belowLeft = error * 3 / 16;
-                const int below = error * 5 / 16;
-                add(0, 1, right);
-                add(1, -1, belowLeft);
-                add(1, 0, below);
-                add(1, 1, error - right - belowLeft - below); // the rest: none is lost
+                const int under = error * 5 / 16;
+                here[right] += ahead;
+                below[left] += belowLeft;
+                below[c] += under;
+                below[right] += error - ahead - belowLeft - under; // the rest: none is lost
             }
         }
     }
