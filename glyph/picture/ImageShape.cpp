@@ -53,7 +53,7 @@ constexpr Filter Lanczos { lanczos, 3.0 };
 constexpr Filter Mitchell { mitchell, 2.0 };
 
 // The weights of the input pixels for each output pixel along one side: output pixel o
-// takes `count` pixels from first[o], with the weights at weights[o * stride ...].
+// takes `count` pixels from first[o], with the weights at weights[o * count ...].
 struct Weights
 {
     std::vector<int> first;
@@ -317,19 +317,21 @@ ColorImage resizeImage(const ColorImage &image, Size size)
             unpremultiply(row.data(), result.row(o));
         }
     } else {
-        std::vector<Premultiplied> input(std::size_t(width) * std::size_t(down.count));
+        // The input rows premultiplied, `count` at a time in a ring: the windows move down
+        // with the output rows, so each input row is premultiplied about once.
+        std::vector<Premultiplied> ring(std::size_t(width) * std::size_t(down.count));
+        std::vector<int> held(std::size_t(down.count), -1);
+        const auto inputRow = [&](int y) {
+            const std::size_t slot = std::size_t(y % down.count);
+            Premultiplied *at = ring.data() + slot * std::size_t(width);
+            if (held[slot] != y) {
+                premultiply(image.row(y), at);
+                held[slot] = y;
+            }
+            return at;
+        };
         for (int o = 0; o < size.height; ++o) {
-            // The input rows this output row reads, premultiplied a window at a time.
-            const int first = down.first[std::size_t(o)];
-            for (int n = 0; n < down.count; ++n)
-                premultiply(image.row(first + n),
-                            input.data() + std::size_t(n) * std::size_t(width));
-            filterDown(
-                    down, o, width,
-                    [&](int y) {
-                        return input.data() + std::size_t(y - first) * std::size_t(width);
-                    },
-                    betweenRow(o));
+            filterDown(down, o, width, inputRow, betweenRow(o));
             for (Premultiplied *each = betweenRow(o); each != betweenRow(o) + width; ++each)
                 *each = clamped(*each);
         }
