@@ -237,6 +237,12 @@ std::string_view optionOf(Setting setting)
         return "--encoding";
     case Setting::Color:
         return "--color";
+    case Setting::Crop:
+        return "--crop";
+    case Setting::Fit:
+        return "--fit";
+    case Setting::Canvas:
+        return "--size";
     }
     return {};
 }

@@ -52,6 +52,12 @@ std::string_view settingWords(Setting setting)
         return "the code page";
     case Setting::Color:
         return "the color mode";
+    case Setting::Crop:
+        return "the crop";
+    case Setting::Fit:
+        return "the fit";
+    case Setting::Canvas:
+        return "the canvas";
     }
     return {};
 }

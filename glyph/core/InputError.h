@@ -43,6 +43,9 @@ enum class Setting {
     Text, // text whose characters are taken from a font, as they stand
     CodePage, // the byte character set a format stores its characters' codes in
     Color, // the pixel format of a display a picture is reduced to
+    Crop, // the rectangle of a picture to keep
+    Fit, // the size a picture is scaled to fit
+    Canvas, // the size of the display a picture is centred on
 };
 
 // "the packing mode", "the cell size", ...
