@@ -235,6 +235,8 @@ std::string_view optionOf(Setting setting)
         return "--text";
     case Setting::CodePage:
         return "--encoding";
+    case Setting::Fit:
+        return "--fit";
     }
     return {};
 }
@@ -244,7 +246,8 @@ std::string hintFor(const InputError &error)
 {
     switch (error.fault()) {
     case Fault::MissingSetting:
-        if (error.setting() == Setting::Cell || error.setting() == Setting::PictureSize)
+        if (error.setting() == Setting::Cell || error.setting() == Setting::PictureSize
+            || error.setting() == Setting::Fit)
             return "; give " + std::string(optionOf(error.setting())) + " WxH";
         return "; give " + std::string(optionOf(error.setting()));
     case Fault::MissingCharacter:

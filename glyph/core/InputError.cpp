@@ -50,6 +50,8 @@ std::string_view settingWords(Setting setting)
         return "the text";
     case Setting::CodePage:
         return "the code page";
+    case Setting::Fit:
+        return "a size to fit the picture to";
     }
     return {};
 }

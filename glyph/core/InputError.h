@@ -42,6 +42,7 @@ enum class Setting {
     Depth, // the bits a pixel of a glyph or picture
     Text, // text whose characters are taken from a font, as they stand
     CodePage, // the byte character set a format stores its characters' codes in
+    Fit, // the size a picture is fitted to as it is read
 };
 
 // "the packing mode", "the cell size", ...

@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+#include "PictureDecode.h"
+
+#include <gtest/gtest.h>
