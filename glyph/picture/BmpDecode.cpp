@@ -279,7 +279,8 @@ private:
     }
 
     // RLE data from `start` to the end of the file. Pixels that a delta or an early end of
-    // line passes over stay transparent, as browsers show them.
+    // line passes over stay transparent, as browsers show them. `x` may run past the row's
+    // end; those pixels are dropped.
     void readRle(ColorImage &image, std::size_t start, bool four)
     {
         const std::string name = four ? "RLE4" : "RLE8";
@@ -290,11 +291,9 @@ private:
             if (y >= m_height)
                 throw InputError("the BMP's " + name + " data at byte " + std::to_string(where)
                                  + " go on past the picture's last row");
-            if (x >= m_width)
-                throw InputError("the BMP's " + name + " run at byte " + std::to_string(where)
-                                 + " goes past the end of row " + std::to_string(m_height - y)
-                                 + ", which is " + counted(m_width, "pixel") + " wide");
-            image.at(x, m_height - 1 - y) = m_palette[index];
+            // A run past the row's end is cut there: ImageMagick writes the rows' padding too.
+            if (x < m_width)
+                image.at(x, m_height - 1 - y) = m_palette[index];
             ++x;
         };
         for (;;) {
@@ -322,7 +321,7 @@ private:
                 return;
             } else if (value == 2) { // delta: right and up
                 need(at + 2, 2, "its " + name + " delta at byte " + std::to_string(at));
-                x += int(byte(at + 2));
+                x = std::min(x, m_width) + int(byte(at + 2));
                 y += int(byte(at + 3));
                 if (x > m_width || y > m_height)
                     throw InputError("the BMP's " + name + " delta at byte " + std::to_string(at)
