@@ -252,7 +252,8 @@ std::string hintFor(const InputError &error)
 {
     switch (error.fault()) {
     case Fault::MissingSetting:
-        if (error.setting() == Setting::Cell || error.setting() == Setting::PictureSize)
+        if (error.setting() == Setting::Cell || error.setting() == Setting::PictureSize
+            || error.setting() == Setting::Fit)
             return "; give " + std::string(optionOf(error.setting())) + " WxH";
         return "; give " + std::string(optionOf(error.setting()));
     case Fault::MissingCharacter:

@@ -1595,54 +1595,48 @@ TEST(Command, ImageCommandsRefuseBadInputAndWriteNothing)
     const std::string pagesHeader = run({ "image", "encode", "--layout", "pages" }, "#.\n.#\n").out;
     const std::string prefix = "rastercode: standard input: ";
     const CommandCase cases[] = {
-        { "a JPEG file",
+        { "a JPEG cut short",
           { "image", "encode" },
           std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10),
           1,
           "",
-          prefix
-                  + "this is a JPEG picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
-                    "art\n" },
-        { "a GIF file",
+          prefix + "the JPEG cannot be read: JPEG datastream contains no image\n" },
+        { "a GIF cut short",
           { "image", "encode" },
           std::string("GIF89a\x01\x00\x01\x00", 10),
           1,
           "",
-          prefix
-                  + "this is a GIF picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
-                    "art\n" },
-        { "a BMP file",
+          prefix + "the GIF is cut short: its data end early\n" },
+        { "a BMP cut short",
           { "image", "encode" },
           std::string("BM\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 14),
           1,
           "",
           prefix
-                  + "this is a BMP picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
-                    "art\n" },
-        { "a WebP file",
+                  + "the BMP is cut short: its header ends at byte 18, but the file ends at byte "
+                    "14\n" },
+        { "a WebP cut short",
           { "image", "encode" },
           std::string("RIFF\x24\x00\x00\x00WEBPVP8 ", 16),
           1,
           "",
-          prefix
-                  + "this is a WebP picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
-                    "art\n" },
+          prefix + "the WebP cannot be read: it is cut short\n" },
         { "a TIFF file",
           { "image", "encode" },
           std::string("II*\x00\x08\x00\x00\x00", 8),
           1,
           "",
           prefix
-                  + "this is a TIFF picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
-                    "art\n" },
-        { "a SVG file",
+                  + "this is a TIFF picture; the pictures read are PNG, JPEG, GIF, BMP, WebP, SVG, "
+                    "PBM, PGM, PPM and ASCII art\n" },
+        { "an SVG of no size",
           { "image", "encode" },
           std::string("<?xml version=\"1.0\"?>\n<svg/>", 28),
           1,
           "",
           prefix
-                  + "this is an SVG picture; the pictures read are PNG, PBM, PGM, PPM and ASCII "
-                    "art\n" },
+                  + "the SVG states no size: it has neither a width and height in absolute "
+                    "units nor a viewBox\n" },
         { "a PNG cut short",
           { "image", "encode" },
           png.substr(0, png.size() / 2),

@@ -22,10 +22,10 @@ Reads a picture of up to 4096x4096 pixels and writes its bytes in the layout a
 graphics library draws from, as a C or Arduino header, a Python module or an
 XBM file.
 
-PICTURE is a PNG (any colour type and bit depth, transparency included), a PBM,
-PGM or PPM (plain or raw), or ASCII art as for 'rastercode encode'. A pixel is
-set when its luminance (0 black to 255 white, a transparent pixel white) is
-below the threshold.
+PICTURE is a PNG, JPEG, GIF (its first frame), BMP, WebP or SVG, a PBM, PGM
+or PPM (plain or raw), or ASCII art as for 'rastercode encode'. A pixel is set
+when its luminance (0 black to 255 white, a transparent pixel white) is below
+the threshold.
 
 Options:
   --layout L     how the pixels lie in the bytes:

@@ -15,6 +15,7 @@
 #include "MatrixCodec.h"
 #include "MatrixTable.h"
 #include "Picture.h"
+#include "PictureDecode.h"
 #include "PsfFont.h"
 #include "SymbolCodec.h"
 #include "TableText.h"
@@ -143,6 +144,38 @@ void fuzzImage(std::string_view text)
     const auto read = attempt([&] { return readImage(text); });
     if (read && readImage(rawPbm(*read)) != *read)
         finding("a picture does not come back through a raw PBM");
+}
+
+// Every picture decoder, asked for the first frame, for all frames and for a fitted size:
+// what decodes has frames of one size, as large as the file states or (fitted) no smaller
+// than the fitted size, unless the picture is smaller still.
+void fuzzDecode(std::string_view text)
+{
+    const DecodeRequest requests[] = { {}, { {}, false, true }, { { 24, 16 }, false, false } };
+    for (const DecodeRequest &request : requests) {
+        DecodedPicture picture;
+        try {
+            picture = decodePicture(text, request);
+        } catch (const InputError &) {
+            continue;
+        }
+        if (picture.frames.empty() || picture.kind.empty())
+            finding("a decoded picture has no frame or no kind");
+        if (!request.allFrames && picture.frames.size() != 1)
+            finding("more than one frame decoded where the first alone was asked for");
+        const ColorImage &first = picture.frames.front().image;
+        for (const ImageFrame &frame : picture.frames)
+            if (frame.image.width() != first.width() || frame.image.height() != first.height()
+                || frame.image.empty())
+                finding("the frames of a decoded picture differ in size");
+        if (first.width() > MaxDecodedSide || first.height() > MaxDecodedSide)
+            finding("a decoded picture is beyond the bound");
+        const Size fitted = fittedSize(picture.size, request.fit, request.stretch);
+        if (request.fit.width > 0
+            && (first.width() < std::min(fitted.width, picture.size.width)
+                || first.height() < std::min(fitted.height, picture.size.height)))
+            finding("a picture decoded to fit is smaller than the fitted size");
+    }
 }
 
 // A GFX font that reads must write back to a header that reads to the same font; a
@@ -395,6 +428,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzSymbol(text);
     fuzzPicture(text);
     fuzzImage(text);
+    fuzzDecode(text);
     fuzzFontsAndBitmaps(text);
     fuzzSheet(text);
     fuzzTables(text);

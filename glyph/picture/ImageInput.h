@@ -4,6 +4,7 @@
 #include "BoundedInput.h"
 #include "ColorImage.h"
 #include "Picture.h"
+#include "PictureDecode.h"
 #include "ScratchFile.h"
 
 #include <cstddef>
@@ -23,29 +24,28 @@ struct ImageReading
     // Flips the shades first: light pixels are set. Transparent pixels stay background.
     bool invert = false;
     Dither dither = Dither::None;
+    // What shows through where the picture is transparent: a pixel is composited over it
+    // by its alpha (its own alpha is not looked at). It is not flipped by `invert`, and a
+    // wholly transparent pixel is never set, whatever it is.
+    Rgba background = White;
 };
 
 inline constexpr int MinThreshold = 0;
 inline constexpr int MaxThreshold = 256;
 
-// No picture of 4096 x 4096 comes near this in any format read; beyond it the input is
-// refused. A PNG or PNM is refused at its header when its size is beyond the bound, and
-// ASCII art at the first row that is, so a picture too large costs no more than that.
-inline constexpr std::size_t MaxImageBytes = std::size_t(256) << 20;
+// The 1-bit picture of a decoded one, as `reading` says: every pixel's luminance (0.299 R +
+// 0.587 G + 0.114 B; a grey pixel's is its grey) composited over the background's by its
+// alpha, flipped first if asked, then set where it is below the threshold, each pixel on its
+// own or dithered. Throws InputError for a picture beyond Picture::MaxSide either way or
+// without pixels, InputError (Setting::Threshold) for a threshold outside
+// MinThreshold..MaxThreshold.
+Picture binarize(const ColorImage &image, const ImageReading &reading = {});
 
-// What a picture of a kind that is not read here is, told by its first bytes ("a JPEG
-// picture", "a TIFF picture", "an SVG picture"); nothing for the kinds read and for
-// anything else.
-std::optional<std::string_view> unreadPictureKind(std::string_view head);
-
-// Reads a picture from a PNG (any colour type and bit depth, palette and transparency
-// included), a PBM, PGM or PPM (plain or raw: P1 to P6) or ASCII art (as readPicture),
-// told apart by their first bytes. Every pixel's luminance (0.299 R + 0.587 G + 0.114 B)
-// is composited over white by its alpha, so that a transparent pixel is clear, and
-// compared with the threshold as `reading` says. Throws InputError for a fault in the
-// input or a picture beyond Picture::MaxSide either way, InputError (Setting::Threshold) for a
-// threshold outside MinThreshold..MaxThreshold. A picture of another kind (JPEG, GIF,
-// BMP, WebP, TIFF, SVG, ...) is refused saying what it is (unreadPictureKind).
+// Reads a picture of any kind decodePicture reads, its first frame at the size it is, and
+// makes it 1-bit (binarize). Throws InputError for a fault in the input, for a picture
+// beyond Picture::MaxSide either way (at its header), and for a threshold outside
+// MinThreshold..MaxThreshold (Setting::Threshold). A picture of another kind (TIFF, AVIF,
+// QOI, ...) is refused saying what it is (unreadPictureKind).
 Picture readImage(ByteSource &source, const ImageReading &reading = {},
                   std::size_t limit = MaxImageBytes);
 Picture readImage(std::string_view bytes, const ImageReading &reading = {});

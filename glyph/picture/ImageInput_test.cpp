@@ -293,8 +293,8 @@ TEST(ImageInput, RefusesBadAndTooLargeInputClearly)
         { std::string("P5 1 1 7\n\x09", 10),
           "the sample 9 of row 1, column 1 of the PGM raster is above the maximum value 7" },
         { "P7 1 1\n",
-          "this is a P7 file; pictures are read as PNG, PBM, PGM or PPM (P1 to P6) or "
-          "ASCII art" },
+          "this is a P7 file, not a PBM, PGM or PPM (P1 to P6); the pictures read are PNG, "
+          "JPEG, GIF, BMP, WebP, SVG, PBM, PGM, PPM and ASCII art" },
         { "P2x", "line 1, column 3: expected a blank after the PGM magic number, found 'x'" },
         { "#?\n",
           "line 1, column 2: unexpected '?' in the picture; a set pixel is '#', 'X', 'x' "
