@@ -33,16 +33,18 @@ Commands:
                                    sheet
   font encode [--mode N] [--format F] [--layout L] [SHEET]
                                    glyph sheet to Rasterim lines, a C, Arduino
-                                   or Python table, a GFX, u8g2 or u8x8 font
+                                   or Python table, a GFX, u8g2, u8x8, LVGL or
+                                   TFT smooth font
   font decode [--mode N | --layout L | --format F] [FILE]
                                    any of those back to a sheet
   font render FONT --size SIZE [OPTIONS]
                                    characters of a font file to a sheet, table
                                    or font
   font info FONT                   what a font file holds: format, sizes, blocks
-  image encode [OPTIONS] [PICTURE] picture of up to 4096x4096 (PNG, PNM, ASCII
-                                   art) to a C, Arduino, Python or XBM bitmap
-  image decode [OPTIONS] [FILE]    such a bitmap back to ASCII art, PBM or PNG
+  image encode [OPTIONS] [PICTURE] picture (PNG, JPEG, GIF, BMP, WebP, SVG, PNM,
+                                   ASCII art) to a display's bytes: 1 bit, grey,
+                                   RGB or e-paper, in C, Arduino, Python, raw
+  image decode [OPTIONS] [FILE]    such bytes back to ASCII art, PBM, PNM or PNG
 
   rastercode COMMAND --help        more about one command
 
@@ -133,19 +135,23 @@ Options:
 )";
 
 constexpr std::string_view ImageHelp
-        = R"(Usage: rastercode image encode [--layout L] [--format F] [--name NAME]
-           [--threshold N] [--invert] [--dither D] [PICTURE]
-       rastercode image decode [--layout L] [--size WxH] [--pbm | --png OUT]
-           [FILE]
+        = R"(Usage: rastercode image encode [--color C] [--layout L] [--format F]
+           [--name NAME] [--fit WxH] [--stretch] [--crop X,Y,W,H] [--size WxH]
+           [--background B] [--threshold N] [--invert] [--dither D]
+           [--byte-order O] [--frames] [PICTURE]
+       rastercode image decode [--color C] [--layout L] [--size WxH]
+           [--byte-order O] [--pbm | --png OUT] [FILE]
 
-Pictures of up to 4096x4096 pixels as the bytes that graphics libraries draw:
-rows of bytes with the leftmost pixel in bit 7 or in bit 0 (drawBitmap,
-drawXBitmap, XBM), or pages of 8 rows, a byte per column (the SSD1306's
-buffer); in a C or Arduino header, a Python module or an XBM file, and back.
+Pictures as the bytes that displays take: 1 bit a pixel in rows with the
+leftmost pixel in bit 7 or in bit 0 (drawBitmap, drawXBitmap, XBM) or in pages
+of 8 rows (the SSD1306's buffer), grey levels, RGB332, RGB565, RGB888,
+ARGB8888 or three-colour e-paper planes; fitted to the display, one picture or
+every frame of an animation; in a C or Arduino header, a Python module, raw
+bytes or an XBM file, and back.
 
 Commands:
-  encode       PNG, PBM, PGM, PPM or ASCII art to the bytes in a layout and
-               format
+  encode       PNG, JPEG, GIF, BMP, WebP, SVG, PNM or ASCII art to the bytes
+               of a display's pixel format
   decode       those bytes, an XBM file or a bare byte list back to the picture
 
   rastercode image COMMAND --help   more about one command

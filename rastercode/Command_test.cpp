@@ -543,9 +543,9 @@ TEST(Command, HelpOnEveryLevel)
         { { "font", "decode", "-h" },
           "Usage: rastercode font decode [--mode N | --layout L | --format F]\n" },
         { { "font", "render", "--help" }, "Usage: rastercode font render FONT --size SIZE" },
-        { { "image", "--help" }, "Usage: rastercode image encode [--layout L] [--format F]" },
+        { { "image", "--help" }, "Usage: rastercode image encode [--color C] [--layout L]" },
         { { "image", "decode", "-h" },
-          "Usage: rastercode image decode [--layout L] [--size WxH] [--pbm | --png OUT]\n" },
+          "Usage: rastercode image decode [--color C] [--layout L] [--size WxH]\n" },
     };
     for (const auto &[args, firstLine] : cases) {
         SCOPED_TRACE(std::string(firstLine));
@@ -1652,15 +1652,19 @@ TEST(Command, ImageCommandsRefuseBadInputAndWriteNothing)
         { "a PNG beyond 4096",
           { "image", "encode" },
           withPngSize(png, 4097, 1),
-          1,
+          2,
           "",
-          prefix + "the PNG is 4097x1 pixels; pictures are 1x1 to 4096x4096\n" },
+          "rastercode image encode: the PNG is 4097x1 pixels, larger than 4096 a side: a "
+          "picture this large is read only to be fitted to a smaller size; give --fit WxH\n"
+          "Try 'rastercode image encode --help'.\n" },
         { "a PBM beyond 4096",
           { "image", "encode", "--format", "xbm" },
           "P4\n1 4097\n",
-          1,
+          2,
           "",
-          prefix + "the PBM height 4097 is outside 1..4096\n" },
+          "rastercode image encode: the PBM is 1x4097 pixels, larger than 4096 a side: a "
+          "picture this large is read only to be fitted to a smaller size; give --fit WxH\n"
+          "Try 'rastercode image encode --help'.\n" },
         { "an XBM with too few bytes",
           { "image", "decode" },
           xbm.substr(0, xbm.find(", 0x32")) + " };\n",
