@@ -354,8 +354,8 @@ TEST(Command, RunsFontAndBankCommandLines)
           2,
           "",
           usageError("font encode",
-                     "--format rust is unknown; use rasterim, c, arduino, python, gfx, u8g2 or "
-                     "u8x8") },
+                     "--format rust is unknown; use rasterim, c, arduino, python, gfx, u8g2, "
+                     "u8x8 or lvgl") },
         { "a name that is no identifier",
           { "font", "encode", "--mode", "0", "--name", "my-font" },
           sheet,
@@ -994,8 +994,8 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
           "text is" },
         { "decode a format that is not read",
           { "font", "decode", "--format", "python" },
-          "--format python is not one to read; use gfx, u8g2 or u8x8, or --mode N for the "
-          "table formats" },
+          "--format python is not one to read; use gfx, u8g2, u8x8 or lvgl, or --mode N for "
+          "the table formats" },
         { "decode a cell of a font that states its sizes",
           { "font", "decode", "--format", "gfx", "--cell", "8x8" },
           "--format gfx states every glyph's size; leave out --cell" },
@@ -1067,8 +1067,9 @@ TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
             = run({ "font", "render", font, "--size", "16", "--bpp", "4", "--chars", "A,o" });
     ASSERT_EQ(grey.code, 0) << grey.err;
     EXPECT_TRUE(grey.out.starts_with("bpp 4\ncopyright Copyright (c) 2003 by Bitstream"));
-    EXPECT_NE(grey.out.find("\nline-height 19\nascent 15\ndescent 4\n--- 'A' U+0041 left=0 "
-                            "top=12 advance=11\n"),
+    EXPECT_NE(grey.out.find("\nline-height 19\nascent 15\ndescent 4\nsize 16\n"
+                            "underline-position 0\nunderline-thickness 1\n--- 'A' U+0041 left=0 "
+                            "top=12 advance=11 advance16=175\n"),
               std::string::npos)
             << grey.out;
     EXPECT_NE(grey.out.find_first_of("123456789ABCDE"), std::string::npos) << grey.out;
@@ -1089,8 +1090,10 @@ TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
     const Result back = run({ "font", "decode", "--format", "gfx" }, reduced.out);
     ASSERT_EQ(back.code, 0) << back.err;
     Font expected = readFontSheet(grey.out);
-    for (Glyph &glyph : expected.glyphs)
+    for (Glyph &glyph : expected.glyphs) {
         glyph.picture = reduceToBlackAndWhite(glyph.picture, 136);
+        glyph.metrics->fineAdvance.reset(); // GFX holds whole pixels
+    }
     // The GFX font fills the codes between with empty glyphs; the two keep their boxes.
     const Font decoded = readFontSheet(back.out);
     for (const Glyph &glyph : expected.glyphs) {
