@@ -1033,6 +1033,8 @@ public:
             }
             options.chars = chars;
             options.skipMissing = m_skipMissing.given();
+            // A sheet keeps the kerning for a format that writes it later.
+            options.kerning = format ? format->kerns() && settings.kerning : true;
             ProportionalResult result = renderProportional(options);
             summarise(context, result.missing, {});
             font = std::move(result.font);

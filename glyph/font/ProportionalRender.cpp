@@ -4,6 +4,7 @@
 #include "FontFace.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
+#include "Kerning.h"
 
 #include <cmath>
 #include <cstdio>
@@ -193,6 +194,17 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
                 metrics.fineAdvance = fine;
         }
         result.font.glyphs.emplace_back(c, std::move(picture), metrics);
+    }
+    if (options.kerning && FT_IS_SCALABLE(face) && face->units_per_EM > 0) {
+        std::vector<char32_t> rendered;
+        rendered.reserve(result.font.glyphs.size());
+        for (const Glyph &glyph : result.font.glyphs)
+            rendered.push_back(glyph.codePoint);
+        // Pixels as the converter scales them: units times the size, over the em.
+        const double em = options.sizePx ? *options.sizePx : *options.sizePoints * options.dpi / 72;
+        for (const KerningPair &pair : fontKerning(font, rendered))
+            result.font.kerning.push_back(
+                    { pair.left, pair.right, double(pair.units) * em / face->units_per_EM });
     }
     if (result.font.glyphs.empty()) {
         if (options.skipMissing)
