@@ -1191,7 +1191,7 @@ LvglFontText readLvglFont(std::string_view original)
     };
     std::vector<Map> maps;
     std::size_t codeCount = 0;
-    constexpr std::size_t MaxCodes = std::size_t(1) << 21;
+    constexpr std::size_t MaxCodes = std::size_t(1) << 17;
     for (std::size_t k = 0; k < std::size_t(cmapNum); ++k) {
         const CItem &row = cmapRows.items[k];
         Map m;
@@ -1304,6 +1304,8 @@ LvglFontText readLvglFont(std::string_view original)
     const int levels = bpp == 3 ? 4 : bpp;
     std::map<std::uint32_t, std::vector<char32_t>> codesOfId;
     bool widened = false;
+    std::size_t pixels = 0;
+    std::map<std::uint32_t, std::size_t> glyphOfId; // where a glyph id's glyph went
     for (const std::uint32_t code : codes) {
         if (code > LastCode)
             continue;
@@ -1320,11 +1322,25 @@ LvglFontText readLvglFont(std::string_view original)
                                         + std::string(glyphDecl->name) + " holds ids 0.."
                                         + std::to_string(glyphs.size() - 1));
         }
-        codesOfId[id].push_back(char32_t(code));
+        std::vector<char32_t> &sharing = codesOfId[id];
+        sharing.push_back(char32_t(code));
+        if (sharing.size() > 1) {
+            // A glyph that several codes map to is drawn once.
+            Glyph copy = result.font.glyphs[glyphOfId.at(id)];
+            copy.codePoint = char32_t(code);
+            result.font.glyphs.push_back(std::move(copy));
+            continue;
+        }
         const Entry &e = glyphs[id];
         const std::string what = std::string(glyphDecl->name) + "[" + std::to_string(id) + "]";
         const int width = int(e.width);
         const int height = int(e.height);
+        // The pixels of every glyph of a whole Unicode font are a small part of this.
+        constexpr std::size_t MaxPixels = std::size_t(1) << 26;
+        pixels += std::size_t(width) * std::size_t(height);
+        if (pixels > MaxPixels)
+            reader.fail(glyphRows.items[id].offset,
+                        "the glyphs hold more than " + std::to_string(MaxPixels) + " pixels");
         Picture picture(width, height, levels);
         if (width > 0 && height > 0) {
             const std::size_t start = std::size_t(e.bitmapIndex);
@@ -1393,6 +1409,7 @@ LvglFontText readLvglFont(std::string_view original)
         metrics.advance = int((e.advance + 8) >> 4);
         if (e.advance != std::int64_t(metrics.advance) * 16)
             metrics.fineAdvance = int(e.advance);
+        glyphOfId.emplace(id, result.font.glyphs.size());
         result.font.glyphs.emplace_back(char32_t(code), std::move(picture), metrics);
     }
     if (widened)
@@ -1455,28 +1472,35 @@ LvglFontText readLvglFont(std::string_view original)
                                         + std::to_string(leftCount) + " x "
                                         + std::to_string(rightCount) + " classes need "
                                         + std::to_string(leftCount * rightCount));
-                for (const auto &[leftId, leftCodes] : codesOfId) {
-                    if (leftId >= leftMap.size() || leftMap[leftId] == 0)
-                        continue;
-                    const std::int64_t l = leftMap[leftId];
-                    if (l > leftCount)
-                        reader.fail(leftDecl.lists.front().items[leftId].offset,
-                                    std::string(leftDecl.name) + "[" + std::to_string(leftId)
-                                            + "] is class " + std::to_string(l) + ", past "
-                                            + kernWhat + "'s " + std::to_string(leftCount));
-                    for (const auto &[rightId, rightCodes] : codesOfId) {
-                        if (rightId >= rightMap.size() || rightMap[rightId] == 0)
+                // The glyphs of a class on each side, checked once; then every pair of them.
+                const auto classed = [&](const std::vector<std::int64_t> &map,
+                                         const CDeclaration &decl, std::int64_t count) {
+                    std::vector<std::pair<std::uint32_t, std::int64_t>> ids;
+                    for (const auto &entry : codesOfId) {
+                        const std::uint32_t id = entry.first;
+                        if (id >= map.size() || map[id] == 0)
                             continue;
-                        const std::int64_t r = rightMap[rightId];
-                        if (r > rightCount)
-                            reader.fail(rightDecl.lists.front().items[rightId].offset,
-                                        std::string(rightDecl.name) + "[" + std::to_string(rightId)
-                                                + "] is class " + std::to_string(r) + ", past "
-                                                + kernWhat + "'s " + std::to_string(rightCount));
+                        if (map[id] > count)
+                            reader.fail(decl.lists.front().items[id].offset,
+                                        std::string(decl.name) + "[" + std::to_string(id)
+                                                + "] is class " + std::to_string(map[id])
+                                                + ", past " + kernWhat + "'s "
+                                                + std::to_string(count));
+                        ids.emplace_back(id, map[id]);
+                    }
+                    return ids;
+                };
+                const auto lefts = classed(leftMap, leftDecl, leftCount);
+                const auto rights = classed(rightMap, rightDecl, rightCount);
+                constexpr std::size_t MaxVisits = std::size_t(1) << 26;
+                if (lefts.size() * rights.size() > MaxVisits)
+                    reader.fail(kern->nameOffset,
+                                kernWhat + " puts more than " + std::to_string(MaxVisits)
+                                        + " pairs of glyphs in classes");
+                for (const auto &[leftId, l] : lefts)
+                    for (const auto &[rightId, r] : rights)
                         add(leftId, rightId, values[std::size_t((l - 1) * rightCount + (r - 1))],
                             valuesDecl.nameOffset);
-                    }
-                }
             } else {
                 const CDeclaration &idsDecl = fieldArray("glyph_ids", 0);
                 const CDeclaration &valuesDecl = fieldArray("values", 1);
