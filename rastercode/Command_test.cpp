@@ -354,7 +354,7 @@ TEST(Command, RunsFontAndBankCommandLines)
           2,
           "",
           usageError("font encode",
-                     "--format rust is unknown; use rasterim, c, arduino, python, gfx, u8g2, "
+                     "--format rust is unknown; use rasterim, c, arduino, python, gfx, lvgl, u8g2, "
                      "u8x8, vlw or vlw-array") },
         { "a name that is no identifier",
           { "font", "encode", "--mode", "0", "--name", "my-font" },
@@ -994,8 +994,8 @@ TEST(Command, FontFormatsAndLayoutsRefuseWhatDoesNotGoTogether)
           "text is" },
         { "decode a format that is not read",
           { "font", "decode", "--format", "python" },
-          "--format python is not one to read; use gfx, u8g2, u8x8, vlw or vlw-array, or "
-          "--mode N for the table formats" },
+          "--format python is not one to read; use gfx, lvgl, u8g2, u8x8, vlw or vlw-array, "
+          "or --mode N for the table formats" },
         { "decode a cell of a font that states its sizes",
           { "font", "decode", "--format", "gfx", "--cell", "8x8" },
           "--format gfx states every glyph's size; leave out --cell" },
@@ -1083,8 +1083,11 @@ TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
             = run({ "font", "render", font, "--size", "16", "--bpp", "4", "--chars", "A,o" });
     ASSERT_EQ(grey.code, 0) << grey.err;
     EXPECT_TRUE(grey.out.starts_with("bpp 4\ncopyright Copyright (c) 2003 by Bitstream"));
-    EXPECT_NE(grey.out.find("\nline-height 19\nascent 15\ndescent 4\n--- 'A' U+0041 left=0 "
-                            "top=12 advance=11\n"),
+    EXPECT_NE(grey.out.find("\nline-height 19\nascent 15\ndescent 4\nsize 16\n"
+                            "underline-position 0\nunderline-thickness 1\n"
+                            "kerning U+0041 U+0041 0.4453125\nkerning U+0041 U+006F -0.28125\n"
+                            "--- 'A' U+0041 left=0 "
+                            "top=12 advance=11 advance16=175\n"),
               std::string::npos)
             << grey.out;
     EXPECT_NE(grey.out.find_first_of("123456789ABCDE"), std::string::npos) << grey.out;
@@ -1106,8 +1109,10 @@ TEST(Command, GreyGlyphsGoIntoSheetsAndAreReducedOnlyWhenAsked)
     const Result back = run({ "font", "decode", "--format", "gfx" }, reduced.out);
     ASSERT_EQ(back.code, 0) << back.err;
     Font expected = readFontSheet(grey.out);
-    for (Glyph &glyph : expected.glyphs)
+    for (Glyph &glyph : expected.glyphs) {
         glyph.picture = reduceToBlackAndWhite(glyph.picture, 136);
+        glyph.metrics->fineAdvance.reset(); // GFX holds whole pixels
+    }
     // The GFX font fills the codes between with empty glyphs; the two keep their boxes.
     const Font decoded = readFontSheet(back.out);
     for (const Glyph &glyph : expected.glyphs) {
@@ -1971,6 +1976,61 @@ TEST(Command, HelpLinesFitEightyColumns)
                 columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
             EXPECT_LE(columns, 80u) << line;
         }
+    }
+}
+
+// An LVGL font straight from DejaVu Sans carries its kerning, scaled to the size (A and V
+// pull together by 131 of 2048 units, T and o by 348: at 16 px -1.0234 and -2.7188 px, 4.4
+// fixed point -16 and -43); decoded and encoded again it is the same source, compressed
+// or not. The format's own options are refused where they mean nothing.
+TEST(Command, LvglFontsKeepTheirKerningThroughTheSheet)
+{
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    for (const bool compress : { false, true }) {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        std::vector<std::string_view> args
+                = { "font",    "render",  font,       "--size", "16",     "--bpp",    "4",
+                    "--chars", "A,V,T,o", "--format", "lvgl",   "--name", "dejavu_16" };
+        if (compress)
+            args.push_back("--compress");
+        const Result written = run(args);
+        ASSERT_EQ(written.code, 0) << written.err;
+        EXPECT_NE(written.out.find(".bitmap_format = " + std::string(compress ? "1" : "0")),
+                  std::string::npos);
+        // Four glyphs that all kern: classes, A, T and V on the left (o kerns with none to
+        // its right), A T V o on the right, in code order.
+        EXPECT_NE(written.out.find(".kern_classes = 1,"), std::string::npos);
+        EXPECT_NE(written.out.find(
+                          "{\n    7, -20, -16, -4, -20, -4, 0, -43,\n    -16, 0, 0, -20\n};"),
+                  std::string::npos)
+                << written.out;
+        const Result sheet = run({ "font", "decode", "--format", "lvgl" }, written.out);
+        ASSERT_EQ(sheet.code, 0) << sheet.err;
+        EXPECT_NE(sheet.out.find("kerning U+0041 U+0056 -1\n"), std::string::npos) << sheet.out;
+        std::vector<std::string_view> encode
+                = { "font", "encode", "--format", "lvgl", "--name", "dejavu_16" };
+        if (compress)
+            encode.push_back("--compress");
+        const Result again = run(encode, sheet.out);
+        ASSERT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(again.out, written.out);
+    }
+    const std::string sheet = "line-height 8\n--- 'A' U+0041 left=0 top=1 advance=2\n#\n";
+    struct Refusal
+    {
+        std::vector<std::string_view> args;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        { { "font", "encode", "--format", "gfx", "--compress" }, "--compress is for" },
+        { { "font", "encode", "--format", "lvgl", "--no-prefilter" }, "give --compress" },
+        { { "font", "encode", "--format", "u8g2", "--no-kerning" }, "--no-kerning is for" },
+        { { "font", "encode", "--format", "lvgl", "--compress" }, "decompresses 2, 3 and 4" },
+    };
+    for (const Refusal &r : refusals) {
+        const Result refused = run(r.args, sheet);
+        EXPECT_NE(refused.code, 0);
+        EXPECT_NE(refused.err.find(r.message), std::string::npos) << refused.err;
     }
 }
 

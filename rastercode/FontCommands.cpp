@@ -34,18 +34,18 @@ constexpr int MaxRenderSize = 1000;
 
 constexpr std::string_view FontEncodeHelp
         = R"(Usage: rastercode font encode [--mode N] [--format F] [--layout L]
-           [--name NAME] [--art] [--threshold N] [--encoding NAME]
-           [--output FILE] [SHEET]
+           [--name NAME] [--art] [--threshold N] [--encoding NAME] [--compress]
+           [--no-prefilter] [--no-kerning] [--output FILE] [SHEET]
 
 Reads a glyph sheet (see 'rastercode font --help') and writes it as firmware
 reads it: a table of the glyphs packed in packing mode N with the very code
 Rasterim uses, a table of the glyphs in a graphics library's bitmap layout, or
-a graphics library's own font (gfx, u8g2, u8x8, TFT_eSPI's smooth font vlw),
-which keeps each glyph's place and advance and the line height of a
-proportional sheet. A plain picture instead of a sheet is one glyph without a
-character: with the default format its output is exactly that of 'rastercode
-encode'. A sheet of fewer bits a pixel than a format of grey holds (vlw: 8) is
-scaled up, full ink staying full.
+a graphics library's own font (gfx, lvgl, u8g2, u8x8, TFT_eSPI's smooth font
+vlw), which keeps each glyph's place and advance and the line height of a
+proportional sheet, and for lvgl its kerning. A plain picture instead of a
+sheet is one glyph without a character: with the default format its output is
+exactly that of 'rastercode encode'. A sheet of fewer bits a pixel than a
+format of grey holds (vlw: 8) is scaled up, full ink staying full.
 
 Options:
   --mode N     the packing mode 0..4 of the table formats (see 'rastercode
@@ -68,6 +68,7 @@ Options:
                refused
   --encoding NAME
                {encoding}
+{lvgl options}
   --output FILE  write the result to FILE instead of standard output: written
                aside and put in place once whole, so a run that fails leaves
                FILE as it was
@@ -84,6 +85,8 @@ Examples:
   rastercode font encode --format u8g2 --name myfont_tr font.txt > myfont.h
   rastercode font encode --format vlw --name DejaVuSans16 --output font.vlw \
       dejavu16.txt
+  rastercode font encode --format lvgl --compress --name dejavu_16 \
+      dejavu16-4bpp.txt > dejavu_16.c
 )";
 
 constexpr std::string_view FontDecodeHelp
@@ -104,10 +107,11 @@ NAME_FIRST and its place, else the "U+0041" of the comment beside its row, else
 it follows the glyph before (the first is U+0020).
 
 With --layout L, what 'font encode --layout L' writes, the cell found the same
-way. With --format gfx, u8g2, u8x8 or vlw, a font of the graphics library, its
-own or one made here (raw u8g2 and u8x8 bytes too; a binary .vlw file or its
-bytes as a C array alike); the sheet then gives each glyph's place and advance
-and the font's line height, and encodes back to a font that draws the same.
+way. With --format gfx, lvgl, u8g2, u8x8 or vlw, a font of the graphics
+library, its own or one made here (raw u8g2 and u8x8 bytes too; LVGL's sources
+compressed or not, with their kerning; a binary .vlw file or its bytes as a C
+array alike); the sheet then gives each glyph's place and advance, the font's
+line height and kerning, and encodes back to a font that draws the same.
 
 Options:
   --mode N          the packing mode 0..4 (see 'rastercode encode --help')
@@ -133,7 +137,8 @@ constexpr std::string_view FontRenderHelp
            [--chars SET] [--chars-file FILE] [--text STRING] [--charset NAME]
            [--encoding NAME] [--cell WxH] [--clip] [--skip-missing]
            [--mode N | --symbol | --layout L] [--format F] [--name NAME] [--art]
-           [--preview FILE.png] [--output FILE]
+           [--compress] [--no-prefilter] [--no-kerning] [--preview FILE.png]
+           [--output FILE]
 
 Rasterises characters of a font file through FreeType: TrueType and OpenType
 outlines in monochrome, hinted as the GFX library's font converter hints them
@@ -208,6 +213,7 @@ Options:
                    {bank formats}
   --name NAME      the table's name, a name of the format's language
   --art            each glyph's picture in a comment beside its row
+{lvgl options}
   --preview FILE   also write a magnified PNG picture of the glyphs, a
                    proportional font on its baselines with its advances
   --output FILE    write the result to FILE instead of standard output,
@@ -226,6 +232,8 @@ Examples:
       --name dejavu12_tr > dejavu12.h
   rastercode font render DejaVuSans.ttf --size 16 --format vlw \
       --name DejaVuSans16 --output DejaVuSans16.vlw
+  rastercode font render DejaVuSans.ttf --size 16 --bpp 4 --format lvgl \
+      --compress --name dejavu_16 > dejavu_16.c
 )";
 
 constexpr std::string_view FontInfoHelp = R"(Usage: rastercode font info FONT
@@ -353,6 +361,81 @@ std::string layoutFormats()
 {
     return formatNamesWhere(FormatFamily::Font,
                             [](const GlyphFormat &f) { return f.takesLayout(); });
+}
+
+// The formats that compress their bitmaps on request, and those that write kerning.
+std::string compressingFormats()
+{
+    return formatNamesWhere(FormatFamily::Font,
+                            [](const GlyphFormat &f) { return f.compresses(); });
+}
+
+std::string kerningFormats()
+{
+    return formatNamesWhere(FormatFamily::Font, [](const GlyphFormat &f) { return f.kerns(); });
+}
+
+// The help of --compress, --no-prefilter and --no-kerning for a help whose option texts
+// start in column `indent`.
+std::string compressionHelp(std::size_t indent)
+{
+    // The name, then its text from the column of the others' (two blanks further where
+    // the name reaches it), wrapped to 79 columns and indented to that column.
+    const auto option = [&](std::string_view name, const std::string &text) {
+        std::string result = "  " + std::string(name);
+        result += result.size() + 1 < indent ? std::string(indent - result.size(), ' ') : "  ";
+        std::size_t column = result.size();
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t end = std::min(text.find(' ', pos), text.size());
+            const std::string_view word = std::string_view(text).substr(pos, end - pos);
+            if (column > indent && column + 1 + word.size() > 79) {
+                result += "\n" + std::string(indent, ' ');
+                column = indent;
+            } else if (result.back() != ' ') {
+                result += ' ';
+                ++column;
+            }
+            result += word;
+            column += word.size();
+            pos = end + 1;
+        }
+        return result;
+    };
+    return option("--compress",
+                  "with --format " + compressingFormats()
+                          + ", the bitmaps run-length compressed as LVGL "
+                            "decompresses them (at 2 and 4 bits a pixel), each "
+                            "row first XORed with the row above")
+            + "\n" + option("--no-prefilter", "with --compress, leave out the XOR of the rows")
+            + "\n"
+            + option("--no-kerning",
+                     "with --format " + kerningFormats()
+                             + ", leave out the font's pair kerning, which is "
+                               "written by default");
+}
+
+// --compress, --no-prefilter and --no-kerning into the settings; refused for a format that
+// does not take them, and for no format at all.
+void compressionSettings(const GlyphFormat *format, const FlagOption &compress,
+                         const FlagOption &noPrefilter, const FlagOption &noKerning,
+                         WriteSettings &settings)
+{
+    const std::string which
+            = format ? "; --format " + std::string(format->name()) + " does not" : "";
+    for (const auto &[name, given] : { std::pair("--compress", compress.given()),
+                                       std::pair("--no-prefilter", noPrefilter.given()) })
+        if (given && !(format && format->compresses()))
+            throw UsageError(std::string(name) + " is for the formats that compress their "
+                             + "bitmaps, --format " + compressingFormats() + which);
+    if (noPrefilter.given() && !compress.given())
+        throw UsageError("--no-prefilter changes how --compress compresses; give --compress "
+                         "with it");
+    if (noKerning.given() && !(format && format->kerns()))
+        throw UsageError("--no-kerning is for the formats that write kerning, --format "
+                         + kerningFormats() + which);
+    settings.compress = compress.given();
+    settings.prefilter = !noPrefilter.given();
+    settings.kerning = !noKerning.given();
 }
 
 // The settings of a font format from the options: the mode, or the layout for a format
@@ -563,9 +646,11 @@ public:
     std::vector<std::string_view> path() const override { return { "font", "encode" }; }
     std::string help() const override
     {
-        return filled(filled(filled(FontEncodeHelp, "formats", formatList(FormatFamily::Font)),
-                             "encoding", encodingHelp(true, 15)),
-                      "layout formats", layoutFormats());
+        return filled(
+                filled(filled(filled(FontEncodeHelp, "formats", formatList(FormatFamily::Font)),
+                              "encoding", encodingHelp(true, 15)),
+                       "layout formats", layoutFormats()),
+                "lvgl options", compressionHelp(15));
     }
     void declare(Declaration &d) override
     {
@@ -577,6 +662,9 @@ public:
         d.option("--threshold", m_threshold);
         d.option("--encoding", m_encoding);
         d.option("--output", m_output);
+        d.flag("--compress", m_compress);
+        d.flag("--no-prefilter", m_noPrefilter);
+        d.flag("--no-kerning", m_noKerning);
         d.operand("SHEET", m_file);
     }
     int run(Context &context) override
@@ -587,6 +675,7 @@ public:
         const std::optional<int> threshold = thresholdOption(m_threshold);
         settings.codePage = codePageOf(m_encoding, format);
         refuseEmptyOutput(m_output);
+        compressionSettings(format, m_compress, m_noPrefilter, m_noKerning, settings);
         Font font;
         context.withInput(m_file, [&](ByteSource &source) {
             // The first lines tell a sheet from a plain picture.
@@ -652,6 +741,9 @@ private:
     TextOption m_threshold;
     TextOption m_encoding;
     TextOption m_output;
+    FlagOption m_compress;
+    FlagOption m_noPrefilter;
+    FlagOption m_noKerning;
     Operand m_file;
 };
 
@@ -866,16 +958,16 @@ public:
     std::vector<std::string_view> path() const override { return { "font", "render" }; }
     std::string help() const override
     {
-        return filled(
-                filled(filled(filled(FontRenderHelp, "font formats",
-                                     wrapped(formatNames(FormatFamily::Font), 19)),
-                              "bank formats", formatNames(FormatFamily::Bank)),
-                       "charsets",
-                       wrapped("the character set the font's codes are in, instead of the one "
-                               "it states: "
-                                       + byteCharsetNames() + " or Unicode",
-                               19)),
-                "encoding", encodingHelp(true, 19));
+        return filled(filled(filled(filled(filled(FontRenderHelp, "font formats",
+                                                  wrapped(formatNames(FormatFamily::Font), 19)),
+                                           "bank formats", formatNames(FormatFamily::Bank)),
+                                    "charsets",
+                                    wrapped("the character set the font's codes are in, instead of "
+                                            "the one it states: "
+                                                    + byteCharsetNames() + " or Unicode",
+                                            19)),
+                             "encoding", encodingHelp(true, 19)),
+                      "lvgl options", compressionHelp(19));
     }
     void declare(Declaration &d) override
     {
@@ -896,6 +988,9 @@ public:
         d.option("--format", m_format);
         d.option("--name", m_name);
         d.flag("--art", m_art);
+        d.flag("--compress", m_compress);
+        d.flag("--no-prefilter", m_noPrefilter);
+        d.flag("--no-kerning", m_noKerning);
         d.option("--preview", m_preview);
         d.option("--output", m_output);
         d.operand("FONT", m_font);
@@ -938,6 +1033,7 @@ public:
             format = &fontFormat(m_format, m_layout.given() ? "c" : "rasterim");
             settings = fontSettings(*format, m_mode, m_name, m_art, m_layout);
         }
+        compressionSettings(format, m_compress, m_noPrefilter, m_noKerning, settings);
         const bool layout = settings.layout.has_value();
         // A format of one depth renders at it unless --bpp says otherwise, which it refuses.
         if (format && !m_bpp.given() && format->depths().size() == 1)
@@ -1017,6 +1113,8 @@ public:
             }
             options.chars = chars;
             options.skipMissing = m_skipMissing.given();
+            // A sheet keeps the kerning for a format that writes it later.
+            options.kerning = format ? format->kerns() && settings.kerning : true;
             ProportionalResult result = renderProportional(options);
             summarise(context, result.missing, {});
             font = std::move(result.font);
@@ -1137,6 +1235,9 @@ private:
     TextOption m_format;
     TextOption m_name;
     FlagOption m_art;
+    FlagOption m_compress;
+    FlagOption m_noPrefilter;
+    FlagOption m_noKerning;
     TextOption m_preview;
     TextOption m_output;
     Operand m_font;

@@ -43,7 +43,7 @@ instructions() {
 }
 
 glyphs=$("$program" font render "$font" --size 16 --chars 0x0-0x10FFFF --skip-missing 2>/dev/null \
-    | grep -c '^--- .* advance=[0-9]*$' || true)
+    | grep '^--- ' | grep -vc ' reference$' || true)
 echo "DejaVu Sans at 16 px: $glyphs glyphs; $ROUNDS rounds"
 printf '| %-26s | %10s | %14s |\n' job "median ms" instructions
 printf '|%s|%s|%s|\n' "----------------------------" "------------" "----------------"

@@ -20,12 +20,15 @@ inline constexpr int GlyphMaxSize = 255;
 // negative), its top row is the `top`th row above the baseline (1 is the row just above
 // it; 0 or less puts the whole picture below the baseline), and after the glyph the pen
 // moves `advance` columns to the right. The picture is the glyph's own box, which may be
-// empty (0 x 0) for a blank glyph that only advances.
+// empty (0 x 0) for a blank glyph that only advances. Where the font places glyphs at
+// fractions of a pixel (an outline's unhinted advance), `fineAdvance` holds the advance in
+// 1/16 pixel, and `advance` is that rounded; nothing when it is `advance` x 16.
 struct GlyphMetrics
 {
     int left = 0;
     int top = 0;
     int advance = 0;
+    std::optional<int> fineAdvance {};
 
     friend bool operator==(const GlyphMetrics &, const GlyphMetrics &) = default;
 };
@@ -50,6 +53,17 @@ struct Glyph
 
 using GlyphList = std::vector<Glyph>;
 
+// How far the pen moves beyond the left glyph's advance when the right one follows it, in
+// pixels (negative pulls the two together): a font's pair kerning at its size.
+struct PixelKerning
+{
+    char32_t left = 0;
+    char32_t right = 0;
+    double pixels = 0;
+
+    friend bool operator==(const PixelKerning &, const PixelKerning &) = default;
+};
+
 // A whole font: its glyphs and, where the font states them, the distance in rows from one
 // baseline to the next and its line box, the rows it reserves above the baseline (ascent)
 // and below it (descent), which place its glyphs in a common cell; and its copyright and
@@ -73,6 +87,19 @@ struct Font
     // written later as if straight from its source.
     GlyphList reference;
     std::string copyright {};
+    // The pair kerning among the glyphs, sorted by left, then right; empty where the font
+    // has none.
+    std::vector<PixelKerning> kerning {};
+    // The size the font was rendered at, in pixels to the em, and, scaled to it and
+    // rounded, the underline's place (its top, in rows above the baseline: negative below
+    // it) and thickness and the height of capitals and of small letters as the font file
+    // states them: what some formats' headers carry besides the glyphs. Nothing where
+    // they are not known.
+    std::optional<int> size {};
+    std::optional<int> underlinePosition {};
+    std::optional<int> underlineThickness {};
+    std::optional<int> capHeight {};
+    std::optional<int> xHeight {};
 
     friend bool operator==(const Font &, const Font &) = default;
 };

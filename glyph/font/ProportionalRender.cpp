@@ -4,9 +4,12 @@
 #include "FontFace.h"
 #include "GlyphSheet.h"
 #include "InputError.h"
+#include "Kerning.h"
 
 #include <cmath>
 #include <cstdio>
+
+#include FT_TRUETYPE_TABLES_H
 
 namespace glyph {
 
@@ -47,6 +50,33 @@ void setSize(FT_Face face, const ProportionalOptions &options)
         message += ": " + freeTypeError(error);
     }
     throw InputError(message);
+}
+
+// Rounds half up, as the converters written in JavaScript round (Math.round).
+int roundHalfUp(double value)
+{
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+// The size in pixels to the em, the underline and the heights of capitals and small letters
+// from an outline font's tables ('post' and OS/2), scaled to the size and rounded as the
+// graphics library's converter scales them; a bitmap font states none of them.
+void measureFont(FT_Face face, double em, Font &font)
+{
+    font.size = roundHalfUp(em);
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
+        return;
+    const double scale = em / face->units_per_EM;
+    if (const auto *post
+        = static_cast<const TT_Postscript *>(FT_Get_Sfnt_Table(face, FT_SFNT_POST))) {
+        font.underlinePosition = roundHalfUp(post->underlinePosition * scale);
+        font.underlineThickness = roundHalfUp(post->underlineThickness * scale);
+    }
+    if (const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF && os2->version >= 2) {
+        font.capHeight = roundHalfUp(os2->sCapHeight * scale);
+        font.xHeight = roundHalfUp(os2->sxHeight * scale);
+    }
 }
 
 } // namespace
@@ -90,6 +120,8 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
     result.font.ascent = static_cast<int>((face->size->metrics.ascender + 63) / 64);
     result.font.descent = static_cast<int>((-face->size->metrics.descender + 63) / 64);
     result.font.copyright = font.copyright();
+    measureFont(face, options.sizePx ? *options.sizePx : *options.sizePoints * options.dpi / 72,
+                result.font);
     result.font.glyphs.reserve(options.chars.size());
     for (char32_t c : options.chars) {
         const FT_UInt index = font.glyphIndex(c);
@@ -104,6 +136,8 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
         if (FT_Error error = FT_Load_Glyph(face, index, loadFlags))
             throw InputError("cannot load " + glyphLabel(c) + ": " + freeTypeError(error));
         const FT_GlyphSlot slot = face->glyph;
+        // Rendering turns the slot into a bitmap; whether it held an outline is asked first.
+        const bool outline = slot->format != FT_GLYPH_FORMAT_BITMAP && FT_IS_SCALABLE(face);
         if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
             const FT_Render_Mode mode = grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
             if (FT_Error error = FT_Render_Glyph(slot, mode))
@@ -149,10 +183,28 @@ ProportionalResult renderProportional(const ProportionalOptions &options)
         const bool linear = grey && slot->format != FT_GLYPH_FORMAT_BITMAP && FT_IS_SCALABLE(face);
         const int advance = linear ? static_cast<int>((slot->linearHoriAdvance + 0x8000) >> 16)
                                    : static_cast<int>(slot->advance.x >> 6);
-        const GlyphMetrics metrics { .left = slot->bitmap_left,
-                                     .top = slot->bitmap_top,
-                                     .advance = advance };
+        GlyphMetrics metrics { .left = slot->bitmap_left,
+                               .top = slot->bitmap_top,
+                               .advance = advance };
+        // The same in 1/16 pixel, rounded half up as the converters for colour screens round
+        // it, where that is finer than the whole advance.
+        if (grey && outline) {
+            const int fine = static_cast<int>((slot->linearHoriAdvance + 0x800) >> 12);
+            if (fine != advance * 16)
+                metrics.fineAdvance = fine;
+        }
         result.font.glyphs.emplace_back(c, std::move(picture), metrics);
+    }
+    if (options.kerning && FT_IS_SCALABLE(face) && face->units_per_EM > 0) {
+        std::vector<char32_t> rendered;
+        rendered.reserve(result.font.glyphs.size());
+        for (const Glyph &glyph : result.font.glyphs)
+            rendered.push_back(glyph.codePoint);
+        // Pixels as the converter scales them: units times the size, over the em.
+        const double em = options.sizePx ? *options.sizePx : *options.sizePoints * options.dpi / 72;
+        for (const KerningPair &pair : fontKerning(font, rendered))
+            result.font.kerning.push_back(
+                    { pair.left, pair.right, double(pair.units) * em / face->units_per_EM });
     }
     if (result.font.glyphs.empty()) {
         if (options.skipMissing)

@@ -29,6 +29,9 @@ struct ProportionalOptions
     // fitted, columns not) and its grey rasteriser, each 8-bit level cut to its top bits;
     // the advance is the unhinted one, rounded. A bitmap font's set pixels are full ink.
     int depth = 1;
+    // The font's pair kerning among the glyphs rendered (Font::kerning), scaled from font
+    // units to the size's pixels.
+    bool kerning = false;
 };
 
 struct ProportionalResult

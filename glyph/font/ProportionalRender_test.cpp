@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -239,6 +241,7 @@ TEST(ProportionalRender, RefusesWhatItCannotRender)
 struct FreeTypeGlyph
 {
     int width = 0, rows = 0, left = 0, top = 0, advance = 0;
+    int sixteenths = 0; // the unhinted advance in 1/16 px, rounded half up
     std::vector<int> levels; // 0..255, row by row
 };
 
@@ -261,6 +264,7 @@ FreeTypeGlyph freeTypeGrey(const std::string &path, int px, char32_t c)
     glyph.left = face->glyph->bitmap_left;
     glyph.top = face->glyph->bitmap_top;
     glyph.advance = int((face->glyph->linearHoriAdvance + 0x8000) >> 16);
+    glyph.sixteenths = int(std::floor(double(face->glyph->linearHoriAdvance) / 65536 * 16 + 0.5));
     for (int y = 0; y < glyph.rows; ++y)
         for (int x = 0; x < glyph.width; ++x)
             glyph.levels.push_back(bitmap.buffer[y * bitmap.pitch + x]);
@@ -298,8 +302,12 @@ TEST(ProportionalRender, GreyGlyphsAreFreeTypesOwnCutToTheirDepth)
                 ASSERT_EQ(picture.depth(), depth);
                 ASSERT_EQ(picture.width(), expected.width);
                 ASSERT_EQ(picture.height(), expected.rows);
+                // The advance in sixteenths too, where it is finer than the whole one.
+                const std::optional<int> fine = expected.sixteenths == expected.advance * 16
+                        ? std::nullopt
+                        : std::optional<int>(expected.sixteenths);
                 EXPECT_EQ(glyph.metrics,
-                          (GlyphMetrics { expected.left, expected.top, expected.advance }));
+                          (GlyphMetrics { expected.left, expected.top, expected.advance, fine }));
                 for (int y = 0; y < expected.rows; ++y)
                     for (int x = 0; x < expected.width; ++x) {
                         const int level = expected.levels[std::size_t(y * expected.width + x)];

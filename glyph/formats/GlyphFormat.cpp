@@ -17,6 +17,7 @@ const GlyphFormat &pythonFormat();
 const GlyphFormat &cBankFormat();
 const GlyphFormat &pixletFormat();
 const GlyphFormat &gfxFormat();
+const GlyphFormat &lvglFormat();
 const GlyphFormat &u8g2Format();
 const GlyphFormat &u8x8Format();
 const GlyphFormat &xbmFormat();
@@ -30,9 +31,9 @@ namespace {
 const std::vector<const GlyphFormat *> &allFormats()
 {
     static const std::vector<const GlyphFormat *> formats = {
-        &rasterimFormat(), &cFormat(),    &arduinoFormat(),  &pythonFormat(), &gfxFormat(),
-        &u8g2Format(),     &u8x8Format(), &cBankFormat(),    &pixletFormat(), &xbmFormat(),
-        &binFormat(),      &vlwFormat(),  &vlwArrayFormat(),
+        &rasterimFormat(), &cFormat(),    &arduinoFormat(), &pythonFormat(),   &gfxFormat(),
+        &lvglFormat(),     &u8g2Format(), &u8x8Format(),    &cBankFormat(),    &pixletFormat(),
+        &xbmFormat(),      &binFormat(),  &vlwFormat(),     &vlwArrayFormat(),
     };
     return formats;
 }

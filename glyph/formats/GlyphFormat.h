@@ -43,6 +43,12 @@ struct WriteSettings
     // ('A', 'g', '(' and '1'), rendered whether or not they are written; empty: the glyphs
     // written.
     GlyphList reference {};
+    // Bitmaps run-length compressed, for a format that compresses() them; with `prefilter`
+    // each row is XORed with the row above first.
+    bool compress = false;
+    bool prefilter = true;
+    // The font's pair kerning (Font::kerning) written with it, for a format that kerns().
+    bool kerning = true;
     // Where a writer says what it had to change (pixels cut off, say): one line each,
     // without the newline. Null: nothing is said.
     std::vector<std::string> *notes = nullptr;
@@ -127,6 +133,11 @@ public:
     // Characters whose glyphs the format's header takes measures from, whether or not they
     // are written (WriteSettings::reference); empty when it takes none.
     virtual std::u32string_view referenceCharacters() const { return {}; }
+    // Whether it writes its bitmaps compressed on request (WriteSettings::compress and
+    // prefilter).
+    virtual bool compresses() const { return false; }
+    // Whether it writes a font's pair kerning (Font::kerning, WriteSettings::kerning).
+    virtual bool kerns() const { return false; }
 
     // Throws InputError (Setting::Name) unless the text may use `name` as written: an
     // identifier of its language that is none of its keywords and clashes with nothing the

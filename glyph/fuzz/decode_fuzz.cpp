@@ -12,6 +12,7 @@
 #include "Gzip.h"
 #include "ImageInput.h"
 #include "InputError.h"
+#include "LvglFont.h"
 #include "MatrixCodec.h"
 #include "MatrixTable.h"
 #include "Picture.h"
@@ -178,6 +179,31 @@ void fuzzDecode(std::string_view text)
     }
 }
 
+// An LVGL font that reads must write back, plain, to a source that draws the same glyphs:
+// the same pictures, places and advances (an empty glyph's place is no matter).
+void fuzzLvglFont(std::string_view text)
+{
+    std::optional<LvglFontText> read;
+    try {
+        read = readLvglFont(text);
+    } catch (const InputError &) {
+        return;
+    }
+    const auto drawn = [](const Font &font) {
+        GlyphList glyphs = font.glyphs;
+        for (Glyph &glyph : glyphs)
+            if (glyph.picture.width() == 0 || glyph.picture.height() == 0) {
+                glyph.picture = Picture(0, 0, glyph.picture.depth());
+                glyph.metrics->left = 0;
+                glyph.metrics->top = 0;
+            }
+        return glyphs;
+    };
+    const LvglFontText again = readLvglFont(writeLvglFont(read->font, { "f" }));
+    if (drawn(again.font) != drawn(read->font))
+        finding("an LVGL font does not come back through its source");
+}
+
 // A GFX font that reads must write back to a header that reads to the same font; a
 // bitmap that reads must come back through every format of its layout.
 void fuzzFontsAndBitmaps(std::string_view text)
@@ -188,6 +214,7 @@ void fuzzFontsAndBitmaps(std::string_view text)
             finding("a GFX font does not come back through its header");
     } catch (const InputError &) {
     }
+    fuzzLvglFont(text);
     for (const BitmapLayout layout :
          { BitmapLayout::RowsMsb, BitmapLayout::RowsLsb, BitmapLayout::Pages }) {
         std::optional<Picture> picture;

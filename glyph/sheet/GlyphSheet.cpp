@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +26,25 @@ constexpr std::string_view DepthKey = "bpp";
 constexpr std::string_view AscentKey = "ascent";
 constexpr std::string_view DescentKey = "descent";
 constexpr std::string_view CopyrightKey = "copyright";
+constexpr std::string_view KerningKey = "kerning";
+constexpr std::string_view KerningExample = "\"kerning U+0041 U+0056 -0.75\"";
+
+// The font's numbers besides the line box, each on a line of its own before the first
+// glyph: "size 16", "underline-position -2", ... (Font::size and the rest).
+struct FontNumberKey
+{
+    std::string_view key;
+    std::string_view words;
+    bool sign;
+    std::optional<int> Font::*field;
+};
+constexpr FontNumberKey FontNumberKeys[] = {
+    { "size", "size", false, &Font::size },
+    { "underline-position", "underline position", true, &Font::underlinePosition },
+    { "underline-thickness", "underline thickness", false, &Font::underlineThickness },
+    { "cap-height", "cap height", true, &Font::capHeight },
+    { "x-height", "x-height", true, &Font::xHeight },
+};
 
 // The level of a grey pixel's character: a hex digit, '.' for none; nothing for any other.
 std::optional<int> hexLevel(char c)
@@ -90,6 +112,20 @@ public:
             readDepth();
             return;
         }
+        for (std::size_t k = 0; k < std::size(FontNumberKeys); ++k) {
+            const FontNumberKey &key = FontNumberKeys[k];
+            if (text.starts_with(key.key)
+                && (text.size() == key.key.size() || text[key.key.size()] == ' ')) {
+                readFontNumber(key.key, key.words, key.sign, m_numbers.*key.field,
+                               m_numberLines[k]);
+                return;
+            }
+        }
+        if (text.starts_with(KerningKey)
+            && (text.size() == KerningKey.size() || text[KerningKey.size()] == ' ')) {
+            readKerning();
+            return;
+        }
         if (text.empty()) {
             if (m_open)
                 ++m_pendingEmpty;
@@ -119,9 +155,22 @@ public:
         if (m_ascent.has_value() != m_descent.has_value())
             throw InputError::atLine(m_ascent ? m_ascentLine : m_descentLine, 1,
                                      "the line box needs both its ascent and its descent");
-        Font font { std::move(m_glyphs), m_lineHeight, m_ascent, m_descent };
+        for (const auto &[pair, line] : m_kerningLines)
+            for (const char32_t c : { pair.first, pair.second })
+                if (!m_seen.contains(c))
+                    throw InputError::atLine(line, 1,
+                                             "the kerning names " + glyphLabel(c)
+                                                     + ", which is no glyph of the sheet");
+        Font font = std::move(m_numbers);
+        font.glyphs = std::move(m_glyphs);
+        font.lineHeight = m_lineHeight;
+        font.ascent = m_ascent;
+        font.descent = m_descent;
         font.reference = std::move(m_referenceGlyphs);
         font.copyright = std::move(m_copyright);
+        font.kerning.reserve(m_kerning.size());
+        for (const auto &[pair, pixels] : m_kerning)
+            font.kerning.push_back({ pair.first, pair.second, pixels });
         return font;
     }
 
@@ -418,16 +467,18 @@ private:
     GlyphFields readFields(std::size_t &pos) const
     {
         const std::string_view text = m_line;
-        static constexpr std::string_view Keys[] = { "left", "top", "advance", "size" };
+        static constexpr std::string_view Keys[]
+                = { "left", "top", "advance", "size", "advance16" };
         std::optional<long> values[3];
-        std::size_t keyAt[4] = {};
-        bool seen[4] = {};
+        std::size_t keyAt[5] = {};
+        bool seen[5] = {};
+        std::optional<long> fine;
         GlyphFields fields;
         while (pos < text.size()) {
             std::size_t k = 0;
-            while (k < 4 && !text.substr(pos).starts_with(std::string(Keys[k]) + "="))
+            while (k < 5 && !text.substr(pos).starts_with(std::string(Keys[k]) + "="))
                 ++k;
-            if (k == 4)
+            if (k == 5)
                 break;
             if (seen[k])
                 fail(pos, std::string(Keys[k]) + "= comes twice in the glyph header");
@@ -448,6 +499,19 @@ private:
                                  + std::to_string(-MaxMetric - 1) + ".."
                                  + std::to_string(MaxMetric));
                 values[k] = value;
+            } else if (k == 4) {
+                // The advance in 1/16 pixel: a pixel's worth of sixteenths more than any
+                // whole advance the sheet holds.
+                fine = number(pos, true);
+                if (!fine)
+                    fail(pos,
+                         "expected a whole number of sixteenths after advance16=, found "
+                                 + describeCharacter(text, pos));
+                if (*fine < -MaxMetric * 16 || *fine > MaxMetric * 16)
+                    fail(valueAt,
+                         "advance16=" + std::string(text.substr(valueAt, pos - valueAt))
+                                 + " is outside " + std::to_string(-MaxMetric * 16) + ".."
+                                 + std::to_string(MaxMetric * 16));
             } else {
                 const std::optional<long> width = number(pos, false);
                 const bool by = width && pos < text.size() && text[pos] == 'x';
@@ -483,8 +547,14 @@ private:
                          + "; a glyph of its own size gives its place and advance, such as "
                          + std::string(MetricsExample));
         }
+        if (seen[4] && given != 3)
+            fail(keyAt[4],
+                 "advance16= refines the advance of a glyph that gives its place and advance, "
+                 "such as "
+                         + std::string(MetricsExample) + " advance16=92");
         if (given == 3)
-            fields.metrics = GlyphMetrics { int(*values[0]), int(*values[1]), int(*values[2]) };
+            fields.metrics = GlyphMetrics { int(*values[0]), int(*values[1]), int(*values[2]),
+                                            fine ? std::optional<int>(int(*fine)) : std::nullopt };
         return fields;
     }
 
@@ -524,6 +594,55 @@ private:
         line = m_number;
     }
 
+    // "kerning U+0041 U+0056 -0.75", before the first glyph: how far the pen moves beyond
+    // the left glyph's advance when the right one follows, in pixels.
+    void readKerning()
+    {
+        const std::string_view text = m_line;
+        if (m_open || !m_glyphs.empty())
+            fail(0, "the kerning belongs before the first glyph, where the font's lines stand");
+        std::size_t pos = KerningKey.size();
+        char32_t codes[2] = {};
+        for (char32_t &code : codes) {
+            while (pos < text.size() && text[pos] == ' ')
+                ++pos;
+            const CodePointText read
+                    = text.substr(pos, 2) == "U+" ? readCodePointText(text, pos) : CodePointText {};
+            if (!read.value)
+                fail(pos,
+                     "expected two code points and the pixels, such as "
+                             + std::string(KerningExample) + ", found "
+                             + describeCharacter(text, pos));
+            code = *read.value;
+            pos += read.length;
+        }
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        const std::size_t valueAt = pos;
+        const std::size_t end = std::min(text.find_first_of(" \t", pos), text.size());
+        double pixels = 0;
+        const std::string_view number = text.substr(pos, end - pos);
+        const auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(),
+                                                   pixels, std::chars_format::general);
+        if (number.empty() || error != std::errc() || stop != number.data() + number.size()
+            || !(std::abs(pixels) <= MaxMetric))
+            fail(valueAt,
+                 "expected the kerning in pixels, such as -0.75, found "
+                         + describeCharacter(text, valueAt));
+        pos = end;
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos < text.size())
+            fail(pos, "unexpected " + describeCharacter(text, pos) + " after the kerning");
+        const std::pair key(codes[0], codes[1]);
+        if (const auto seen = m_kerningLines.find(key); seen != m_kerningLines.end())
+            fail(0,
+                 "the kerning of " + glyphLabel(codes[0]) + " and " + glyphLabel(codes[1])
+                         + " comes twice, here and at line " + std::to_string(seen->second));
+        m_kerning.emplace(key, pixels);
+        m_kerningLines.emplace(key, m_number);
+    }
+
     // "bpp N", once, before the first glyph: a grey sheet.
     void readDepth()
     {
@@ -555,6 +674,10 @@ private:
     std::optional<int> m_descent;
     GlyphList m_referenceGlyphs;
     std::string m_copyright;
+    Font m_numbers; // the font's numbers of FontNumberKeys, nothing else
+    std::size_t m_numberLines[std::size(FontNumberKeys)] = {};
+    std::map<std::pair<char32_t, char32_t>, double> m_kerning;
+    std::map<std::pair<char32_t, char32_t>, std::size_t> m_kerningLines;
     bool m_reference = false; // the open glyph is a reference glyph
     std::size_t m_ascentLine = 0;
     std::size_t m_descentLine = 0;
@@ -707,12 +830,25 @@ void writeFontSheet(const Font &font, TextSink &out)
     if (font.ascent && font.descent)
         out.write(std::string(AscentKey) + " " + std::to_string(*font.ascent) + "\n"
                   + std::string(DescentKey) + " " + std::to_string(*font.descent) + "\n");
+    for (const FontNumberKey &key : FontNumberKeys)
+        if (const std::optional<int> &value = font.*key.field)
+            out.write(std::string(key.key) + " " + std::to_string(*value) + "\n");
+    for (const PixelKerning &pair : font.kerning) {
+        // The shortest text that reads back as the same number.
+        char number[32];
+        const auto written = std::to_chars(number, number + sizeof number, pair.pixels);
+        out.write(std::string(KerningKey) + " " + codePointText(pair.left) + " "
+                  + codePointText(pair.right) + " "
+                  + std::string(number, std::size_t(written.ptr - number)) + "\n");
+    }
     const auto writeGlyph = [&](const Glyph &glyph, bool reference) {
         text.clear();
         text += "--- " + glyphLabel(glyph.codePoint);
         if (const auto &m = glyph.metrics) {
             text += " left=" + std::to_string(m->left) + " top=" + std::to_string(m->top)
                     + " advance=" + std::to_string(m->advance);
+            if (m->fineAdvance)
+                text += " advance16=" + std::to_string(*m->fineAdvance);
             const Picture &picture = glyph.picture;
             // Rows show the size, except where there are none or they are empty.
             if ((picture.width() == 0) != (picture.height() == 0))

@@ -274,9 +274,16 @@ TEST(VlwFont, DrawsWhatTheSheetDrawsAndReadsBackLosslessly)
         EXPECT_EQ(drawTft(tft), drawSheet(sorted));
 
         // What reads back is the font, and writes back to the very bytes; so does its sheet.
-        // The file has no place for a copyright.
+        // The file has no place for a copyright, kerning, fractions of an advance or the
+        // font's other measures either.
         const Font read = readVlw(bytes).font;
         sorted.copyright.clear();
+        sorted.kerning.clear();
+        sorted.size = sorted.underlinePosition = sorted.underlineThickness = std::nullopt;
+        sorted.capHeight = sorted.xHeight = std::nullopt;
+        for (Glyph &glyph : sorted.glyphs)
+            if (glyph.metrics)
+                glyph.metrics->fineAdvance = std::nullopt;
         EXPECT_EQ(read, sorted);
         EXPECT_EQ(writeVlw(read, "Font"), bytes);
         EXPECT_EQ(writeVlw(readFontSheet(writeFontSheet(read)), "Font"), bytes);
