@@ -6,6 +6,11 @@
 #       convert> -DCASE=<name> -P cli_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
+# The stand-in headers (avr/pgmspace.h and the like) each case writes go to a folder of its
+# own: cases run side by side, and one rewriting a header another is compiling against
+# would leave it half a file.
+set(STUB ${WORK}/stub-${CASE})
+
 function(expect what actual expected)
     if(NOT actual STREQUAL expected)
         message(FATAL_ERROR "${CASE}: ${what} is\n[${actual}]\nexpected\n[${expected}]")
@@ -21,7 +26,7 @@ function(compile_both what source)
         list(GET pair 1 standard)
         list(GET pair 2 file)
         execute_process(COMMAND ${compiler} ${standard} -c -Wall -Wextra -Werror -I${WORK}
-                                -I${WORK}/stub ${file} -o ${file}.o
+                                -I${STUB} ${file} -o ${file}.o
                         RESULT_VARIABLE code ERROR_VARIABLE err)
         string(SUBSTRING "${err}" 0 2000 err)
         expect("${what}: ${compiler} ${standard} exit code" "${code}" "0")
@@ -135,7 +140,7 @@ elseif(CASE MATCHES "^font_(c|arduino)_compiles$")
     # The header of a font with a gap (so with its code table) and with art comments,
     # included and used by a C file as firmware would, warnings as errors.
     set(format ${CMAKE_MATCH_1})
-    file(WRITE ${WORK}/stub/avr/pgmspace.h "#define PROGMEM\n")
+    file(WRITE ${STUB}/avr/pgmspace.h "#define PROGMEM\n")
     foreach(mode 0 2 4)
         execute_process(COMMAND ${PROGRAM} font encode --mode ${mode} --format ${format} --art
                                 --name abc ${DATA}/sheet_abzhe.txt
@@ -147,7 +152,7 @@ elseif(CASE MATCHES "^font_(c|arduino)_compiles$")
              "unsigned first_byte(unsigned i) { return i < ABC_COUNT ? abc[i][0] : 0u; }\n"
              "unsigned long code_of(unsigned i) { return abc_codes[i]; }\n"
              "int cell(void) { return ABC_WIDTH * ABC_HEIGHT + ABC_MODE + ABC_BYTES; }\n")
-        execute_process(COMMAND ${CC} -std=c99 -c -Wall -Wextra -Werror -I${WORK} -I${WORK}/stub
+        execute_process(COMMAND ${CC} -std=c99 -c -Wall -Wextra -Werror -I${WORK} -I${STUB}
                                 ${WORK}/use_abc_${format}.c -o ${WORK}/use_abc_${format}.o
                         RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
         expect("compiler exit code in mode ${mode}" "${code}" "0")
@@ -223,7 +228,7 @@ elseif(CASE STREQUAL "bmp_header_compiles")
 elseif(CASE STREQUAL "accepted_names_compile")
     # Names that are keywords of another language than the format's, or close to what the
     # header uses: accepted, and the output compiles or runs.
-    file(WRITE ${WORK}/stub/avr/pgmspace.h "#define PROGMEM\n")
+    file(WRITE ${STUB}/avr/pgmspace.h "#define PROGMEM\n")
     foreach(name True def None lambda uint8 PROGMEM)
         set(format c)
         if(name STREQUAL "uint8")
@@ -329,7 +334,7 @@ elseif(CASE STREQUAL "font_gfx_round_trip")
                     RESULT_VARIABLE code OUTPUT_FILE ${WORK}/DejaVuSans9pt7b.h ERROR_VARIABLE err)
     expect("exit code" "${code}" "0")
     expect("stderr" "${err}" "")
-    file(WRITE ${WORK}/stub/gfx_types.h
+    file(WRITE ${STUB}/gfx_types.h
          "#include <stdint.h>\n#define PROGMEM\n"
          "typedef struct { uint16_t bitmapOffset; uint8_t width, height, xAdvance;\n"
          "                 int8_t xOffset, yOffset; } GFXglyph;\n"
@@ -504,7 +509,7 @@ elseif(CASE STREQUAL "font_vlw_round_trip")
                     RESULT_VARIABLE code OUTPUT_FILE ${WORK}/DejaVuSans16.h ERROR_VARIABLE err)
     expect("array exit code" "${code}" "0")
     expect("array stderr" "${err}" "")
-    file(WRITE ${WORK}/stub/pgmspace.h "#include <stdint.h>\n#define PROGMEM\n")
+    file(WRITE ${STUB}/pgmspace.h "#include <stdint.h>\n#define PROGMEM\n")
     file(WRITE ${WORK}/use_vlw.c
          "#include \"DejaVuSans16.h\"\n"
          "unsigned glyph_count(void) { return DejaVuSans16[2] << 8 | DejaVuSans16[3]; }\n")
@@ -518,7 +523,7 @@ elseif(CASE STREQUAL "font_vlw_round_trip")
          "        return 1;\n"
          "    return fclose(out) != 0;\n"
          "}\n")
-    execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror -I${WORK} -I${WORK}/stub
+    execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror -I${WORK} -I${STUB}
                             ${WORK}/dump_vlw.c -o ${WORK}/dump_vlw
                     RESULT_VARIABLE code ERROR_VARIABLE err)
     expect("dump program exit code" "${code}" "0")
@@ -643,7 +648,7 @@ elseif(CASE STREQUAL "image_xbm_imagemagick")
 elseif(CASE STREQUAL "image_arduino_compiles")
     # The C and Arduino headers of every layout, included and used by a C file as firmware
     # would, compiled as C and as C++ with warnings as errors.
-    file(WRITE ${WORK}/stub/avr/pgmspace.h "#define PROGMEM\n")
+    file(WRITE ${STUB}/avr/pgmspace.h "#define PROGMEM\n")
     pattern_picture(${WORK}/image_picture.txt bits)
     foreach(layout rows-msb rows-lsb pages)
         foreach(format c arduino)
