@@ -734,13 +734,9 @@ std::string writeLvglImage(const ColorImage &image, const LvglImageSettings &set
         const std::size_t palette = std::size_t(paletteBytes(settings.color));
         if (palette > 0)
             text += byteLines(bytes, palette, 16) + "\n";
-        const std::size_t stride = std::size_t(data.stride);
-        const std::size_t plane = stride * std::size_t(data.height);
-        text += byteLines(bytes + palette, plane, stride) + "\n";
-        if (settings.color == LvglColor::Rgb565A8)
-            text += byteLines(bytes + palette + plane, data.bytes.size() - palette - plane,
-                              stride / 2)
-                    + "\n";
+        // A row a line; RGB565A8's alpha plane goes on in lines of the same length.
+        text += byteLines(bytes + palette, data.bytes.size() - palette, std::size_t(data.stride))
+                + "\n";
         text += v8 ? "};\n\n" : "\n};\n\n";
         dataSize = v8 ? std::to_string(data.bytes.size()) : "sizeof(" + name + "_map)";
     }
