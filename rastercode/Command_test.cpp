@@ -1459,7 +1459,7 @@ TEST(Command, ImageCommandsRefuseBadSettingsBeforeReadingTheInput)
           2,
           "",
           usageError("image encode",
-                     "--format bmp is unknown; use c, arduino, python, xbm or bin") },
+                     "--format bmp is unknown; use c, arduino, python, xbm, bin or lvgl") },
         { "threshold 257",
           { "image", "encode", "--threshold", "257" },
           png,
@@ -1918,6 +1918,20 @@ TEST(Command, EveryFormatIsInTheHelpAndTheManualPage)
             EXPECT_TRUE(readme.find("`" + name + "`") != std::string::npos
                         || readme.find("`--format " + name + "`") != std::string::npos);
         }
+    }
+    // The picture formats, in image encode's help and the same places.
+    std::string imageEncode;
+    for (const auto &command : subcommands())
+        if (command->path() == std::vector<std::string_view> { "image", "encode" })
+            imageEncode = command->help();
+    const std::string formatHelp = imageEncode.substr(imageEncode.find("\n  --format "));
+    for (const GlyphFormat *format : glyphFormats(FormatFamily::Picture)) {
+        const std::string name(format->name());
+        SCOPED_TRACE(name);
+        EXPECT_NE(formatHelp.find(name), std::string::npos);
+        EXPECT_NE(manFormats.find(" " + name + " "), std::string::npos) << manFormats;
+        EXPECT_TRUE(readme.find("`" + name + "`") != std::string::npos
+                    || readme.find("`--format " + name) != std::string::npos);
     }
 }
 

@@ -22,13 +22,13 @@ namespace {
 
 constexpr std::string_view ImageEncodeHelp
         = R"(Usage: rastercode image encode [--color C] [--layout L] [--format F]
-           [--name NAME] [--fit WxH] [--stretch] [--crop X,Y,W,H] [--size WxH]
-           [--background B] [--threshold N] [--invert] [--dither D]
-           [--byte-order O] [--frames] [PICTURE]
+           [--lvgl V] [--name NAME] [--fit WxH] [--stretch] [--crop X,Y,W,H]
+           [--size WxH] [--background B] [--threshold N] [--invert]
+           [--dither D] [--byte-order O] [--frames] [PICTURE]
 
 Reads a picture, fits it to a display if asked, reduces it to the display's
 pixel format and writes its bytes as a C or Arduino header, a Python module,
-raw bytes or an XBM file.
+raw bytes, an XBM file or an LVGL image descriptor.
 
 PICTURE is a PNG, JPEG, GIF, BMP, WebP, SVG, PBM, PGM or PPM, or ASCII art as
 for 'rastercode encode'. A picture larger than 4096 pixels a side needs --fit;
@@ -51,6 +51,19 @@ Options:
                    argb8888  bytes A, R, G, B; keeps transparency
                    bwr       three-colour e-paper: NAME_black and NAME_red,
                              1-bit planes with 0 for ink, red found by hue
+                 with --format lvgl, LVGL's colour formats:
+                   i1, i2, i4, i8
+                             a palette of 2, 4, 16 or 256 colours (the
+                             picture's own, or median cut) and indices
+                   a1, a2, a4, a8
+                             alpha only; LVGL draws it in the style's color
+                   l8        a byte of luminance
+                   rgb565    little-endian R5 G6 B5 (rgb565a8: then a plane
+                             of alpha bytes)
+                   rgb888    bytes B, G, R
+                   argb8888  bytes B, G, R, A (xrgb8888: B, G, R, 0xFF)
+                 where mono is i1 and gray8 is l8; LVGL 8 has i1..i8, a1..a8,
+                 rgb565 (TRUE_COLOR) and argb8888 (TRUE_COLOR_ALPHA)
   --layout L     how a mono picture's pixels lie in the bytes:
                    rows-msb  rows from the top, each padded to a byte, the
                              leftmost pixel in bit 7 (drawBitmap; the default)
@@ -65,7 +78,10 @@ Options:
                  tools read, which puts the picture in RAM when compiled;
                  firmware takes the same bytes from --layout rows-lsb with
                  --format c (const) or arduino (PROGMEM, as drawXBitmap
-                 reads them)
+                 reads them); lvgl: the C source of an lv_image_dsc_t as
+                 LVGL's image converter writes it
+  --lvgl V       9 (the default) or 8: the LVGL version of --format lvgl's
+                 source (8: an lv_img_dsc_t)
   --name NAME    the array's name, a name of the format's language that the
                  header does not use already (default picture)
   --fit WxH      scale the picture to fit inside W x H pixels, keeping its
@@ -76,7 +92,9 @@ Options:
   --size WxH     centre the picture on a W x H background, the display's
                  size; a picture larger than it is refused
   --background B white (the default), black or #RRGGBB: what transparent
-                 pixels and the rest of --size become
+                 pixels and the rest of --size become; lvgl keeps them
+                 transparent in colors with alpha and blends the others on
+                 black unless B is given, as LVGL's converter does
   --threshold N  mono: the luminance, 0..256, below which a pixel is set
                  (default 128): 0 sets no pixel, 256 every opaque one; it
                  splits the dithered picture too: ordered dithering varies
@@ -100,16 +118,19 @@ Examples:
       --color rgb565 --dither floyd-steinberg --format arduino \
       --name photo > photo.h
   rastercode image encode --format xbm --name icon icon.png > icon.xbm
+  rastercode image encode --format lvgl --color argb8888 --name logo \
+      logo.png > logo.c
 )";
 
 constexpr std::string_view ImageDecodeHelp
         = R"(Usage: rastercode image decode [--color C] [--layout L] [--size WxH]
-           [--byte-order O] [--pbm | --png OUT] [FILE]
+           [--byte-order O] [--format F] [--pbm | --png OUT] [FILE]
 
 Reads the bytes of a picture and writes the picture they hold: what
 'rastercode image encode' writes in any format and color, an XBM file, a bare
 list of bytes ("0x3C, 0x42, ..." with or without braces and a declaration), or
-raw bytes (--format bin) given their --color and --size.
+raw bytes (--format bin) given their --color and --size. With --format lvgl,
+an LVGL 8 or 9 image descriptor in C, as written here or by LVGL's converter.
 
 The color or layout comes from the header's first comment, or is XBM's
 rows-lsb; the size from the NAME_WIDTH and NAME_HEIGHT macros, or XBM's
@@ -127,6 +148,8 @@ Options:
   --size WxH     the picture's size in pixels, 1..4096 each way
   --byte-order O big (the default) or little: how the bytes of an rgb565,
                  rgb888 or argb8888 pixel lie
+  --format F     lvgl: the text is an LVGL image, which gives its color and
+                 size; it comes out as LVGL draws it
   --pbm          write a mono picture as a raw PBM (P4) instead of ASCII art
   --png OUT      write the picture to the PNG file OUT instead, and nothing to
                  standard output; for several frames OUT holds %d, which each
@@ -137,6 +160,7 @@ Examples:
   rastercode image decode logo.h
   rastercode image decode --png icon.png icon.xbm
   rastercode image decode --png frame%d.png animation.h
+  rastercode image decode --format lvgl --png logo.png logo.c
   echo '0x3C, 0x42, 0x81, 0x81' | rastercode image decode --layout pages \
       --size 4x8
 )";
@@ -173,6 +197,41 @@ ColorMode colorModeOf(const TextOption &option)
         throw UsageError("--color " + option.value + " is unknown; use "
                          + std::string(ColorModeNames));
     return *mode;
+}
+
+// "a, b or c"
+std::string listed(const std::vector<std::string_view> &names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+// The display's pixel format of --color, for a format that packs pictures in one; a color
+// of a format that reduces pictures itself is named as such.
+ColorMode displayColorOf(const TextOption &option, const std::string &formatName)
+{
+    const std::string color = option.get().value_or("mono");
+    if (const std::optional<ColorMode> mode = colorModeNamed(color))
+        return *mode;
+    const std::string owners
+            = formatNamesWhere(FormatFamily::Picture, [&](const GlyphFormat &format) {
+                  return format.writesOwnPictures() && format.takesPictureColor(color, {});
+              });
+    if (!owners.empty())
+        throw UsageError("--color " + color + " is for --format " + owners + "; --format "
+                         + formatName + " takes " + std::string(ColorModeNames));
+    std::string others;
+    for (const GlyphFormat *format : glyphFormats(FormatFamily::Picture))
+        if (format->writesOwnPictures())
+            others += "; --format " + std::string(format->name()) + " takes "
+                    + listed(format->pictureColors({}));
+    throw UsageError("--color " + color + " is unknown; use " + std::string(ColorModeNames)
+                     + others);
 }
 
 std::optional<ByteOrder> byteOrderOf(const TextOption &option, ColorMode mode)
@@ -246,6 +305,7 @@ public:
         d.option("--color", m_color);
         d.option("--layout", m_layout);
         d.option("--format", m_format);
+        d.option("--lvgl", m_lvgl);
         d.option("--name", m_name);
         d.option("--fit", m_fit);
         d.flag("--stretch", m_stretch);
@@ -262,13 +322,22 @@ public:
     int run(Context &context) override
     {
         // Everything is checked before the picture is read.
-        const ColorMode mode = colorModeOf(m_color);
-        const bool mono = mode == ColorMode::Mono;
         const std::string formatName = m_format.get().value_or("c");
         const GlyphFormat *format = findGlyphFormat(FormatFamily::Picture, formatName);
         if (!format)
             throw UsageError("--format " + formatName + " is unknown; use "
                              + formatNames(FormatFamily::Picture));
+        if (format->writesOwnPictures())
+            return runOwnColors(context, *format);
+        if (m_lvgl.given())
+            throw UsageError("--lvgl is for --format "
+                             + formatNamesWhere(FormatFamily::Picture,
+                                                [](const GlyphFormat &f) {
+                                                    return !f.libraryVersions().empty();
+                                                })
+                             + ": the version of the library its source is for");
+        const ColorMode mode = displayColorOf(m_color, formatName);
+        const bool mono = mode == ColorMode::Mono;
         for (const auto &[option, name] :
              { std::pair(&m_layout, "--layout"), std::pair(&m_threshold, "--threshold") })
             if (!mono && option->given())
@@ -319,27 +388,8 @@ public:
             reading.threshold = int(threshold.value);
         }
         reading.invert = m_invert.given();
-        if (m_dither.given()) {
-            const std::optional<Dither> dither = ditherNamed(m_dither.value);
-            if (!dither)
-                throw UsageError("--dither " + m_dither.value + " is unknown; use "
-                                 + std::string(DitherNames));
-            reading.dither = *dither;
-        }
-        Shaping shaping;
-        if (m_stretch.given() && !m_fit.given())
-            throw UsageError("--stretch goes with --fit WxH, the size to fill");
-        if (m_fit.given()) {
-            const auto [width, height] = sizeOption("fit", m_fit.value, Picture::MaxSide);
-            shaping.fit = Size { width, height };
-            shaping.stretch = m_stretch.given();
-        }
-        if (m_crop.given())
-            shaping.crop = cropOf(m_crop);
-        if (m_size.given()) {
-            const auto [width, height] = sizeOption("size", m_size.value, Picture::MaxSide);
-            shaping.canvas = Size { width, height };
-        }
+        reading.dither = ditherOf();
+        Shaping shaping = shapingOf();
         // Transparency stays where the format keeps it, unless a background is asked for.
         if (m_background.given())
             shaping.background = backgroundOf(m_background);
@@ -348,16 +398,7 @@ public:
         reading.background = m_background.given() ? shaping.background : White;
         const bool shaped = shaping.fit || shaping.crop || shaping.canvas;
 
-        DecodeRequest request;
-        // A crop is in the pixels of the picture as it is, so the reader may not reduce it.
-        if (shaping.fit && !shaping.crop) {
-            request.fit = *shaping.fit;
-            request.stretch = shaping.stretch;
-        }
-        request.allFrames = m_frames.given();
-        DecodedPicture decoded;
-        context.withInput(m_file,
-                          [&](ByteSource &source) { decoded = decodePicture(source, request); });
+        DecodedPicture decoded = decodeInput(context, shaping, m_frames.given());
 
         PictureArray out;
         out.mode = mode;
@@ -392,9 +433,121 @@ public:
     }
 
 private:
+    Dither ditherOf() const
+    {
+        if (!m_dither.given())
+            return Dither::None;
+        const std::optional<Dither> dither = ditherNamed(m_dither.value);
+        if (!dither)
+            throw UsageError("--dither " + m_dither.value + " is unknown; use "
+                             + std::string(DitherNames));
+        return *dither;
+    }
+
+    // --fit, --stretch, --crop and --size; the background is the caller's.
+    Shaping shapingOf() const
+    {
+        Shaping shaping;
+        if (m_stretch.given() && !m_fit.given())
+            throw UsageError("--stretch goes with --fit WxH, the size to fill");
+        if (m_fit.given()) {
+            const auto [width, height] = sizeOption("fit", m_fit.value, Picture::MaxSide);
+            shaping.fit = Size { width, height };
+            shaping.stretch = m_stretch.given();
+        }
+        if (m_crop.given())
+            shaping.crop = cropOf(m_crop);
+        if (m_size.given()) {
+            const auto [width, height] = sizeOption("size", m_size.value, Picture::MaxSide);
+            shaping.canvas = Size { width, height };
+        }
+        return shaping;
+    }
+
+    DecodedPicture decodeInput(Context &context, const Shaping &shaping, bool allFrames) const
+    {
+        DecodeRequest request;
+        // A crop is in the pixels of the picture as it is, so the reader may not reduce it.
+        if (shaping.fit && !shaping.crop) {
+            request.fit = *shaping.fit;
+            request.stretch = shaping.stretch;
+        }
+        request.allFrames = allFrames;
+        DecodedPicture picture;
+        context.withInput(m_file,
+                          [&](ByteSource &source) { picture = decodePicture(source, request); });
+        return picture;
+    }
+
+    // A format that reduces the picture itself, in colors of its own: it is handed the
+    // fitted picture, transparency and all.
+    int runOwnColors(Context &context, const GlyphFormat &format)
+    {
+        const std::string formatName(format.name());
+        std::optional<int> version;
+        if (m_lvgl.given()) {
+            const std::span<const int> versions = format.libraryVersions();
+            std::vector<std::string> names;
+            for (const int v : versions)
+                names.push_back(std::to_string(v));
+            const std::string choices = listed({ names.begin(), names.end() });
+            if (versions.empty())
+                throw UsageError("--lvgl is not for --format " + formatName);
+            const NumberText number = wholeNumber("lvgl", m_lvgl.value);
+            if (std::find(versions.begin(), versions.end(), number.value) == versions.end())
+                throw UsageError("--lvgl " + m_lvgl.value + " is unknown; use " + choices);
+            version = int(number.value);
+        }
+        const std::string color = m_color.get().value_or("mono");
+        if (!format.takesPictureColor(color, version)) {
+            const std::string colors = listed(format.pictureColors(version));
+            if (version && format.takesPictureColor(color, std::nullopt))
+                throw UsageError("--lvgl " + m_lvgl.value + " has no --color " + color + "; it has "
+                                 + colors);
+            if (colorModeNamed(color))
+                throw UsageError("--format " + formatName + " does not hold --color " + color
+                                 + "; it takes " + colors + ", and --format "
+                                 + formatNamesWhere(FormatFamily::Picture,
+                                                    [](const GlyphFormat &f) {
+                                                        return f.pictureLanguage().has_value();
+                                                    })
+                                 + " take " + color);
+            throw UsageError("--color " + color + " is unknown for --format " + formatName
+                             + "; use " + colors);
+        }
+        for (const auto &[given, option] : { std::pair(m_layout.given(), "--layout"),
+                                             std::pair(m_threshold.given(), "--threshold"),
+                                             std::pair(m_invert.given(), "--invert"),
+                                             std::pair(m_byteOrder.given(), "--byte-order"),
+                                             std::pair(m_frames.given(), "--frames") })
+            if (given)
+                throw UsageError(std::string(option) + " is not for --format " + formatName
+                                 + ": it lays out one picture in its own colors");
+        PictureSettings settings;
+        settings.color = color;
+        settings.name = m_name.get().value_or("picture");
+        settings.dither = ditherOf();
+        settings.version = version;
+        format.checkPictureSettings(settings);
+        Shaping shaping = shapingOf();
+        // The picture keeps its transparency for the format, which blends it where its
+        // color has no alpha, unless a background is asked for.
+        if (m_background.given())
+            settings.background = shaping.background = backgroundOf(m_background);
+        else
+            shaping.background = Transparent;
+        DecodedPicture picture = decodeInput(context, shaping, false);
+        ColorImage image = std::move(picture.frames.front().image);
+        if (shaping.fit || shaping.crop || shaping.canvas)
+            image = shapeImage(image, shaping);
+        context.print(format.writePicture(image, settings));
+        return ExitSuccess;
+    }
+
     TextOption m_color;
     TextOption m_layout;
     TextOption m_format;
+    TextOption m_lvgl;
     TextOption m_name;
     TextOption m_fit;
     FlagOption m_stretch;
@@ -443,12 +596,18 @@ public:
         d.option("--layout", m_layout);
         d.option("--size", m_size);
         d.option("--byte-order", m_byteOrder);
+        d.option("--format", m_format);
         d.flag("--pbm", m_pbm);
         d.option("--png", m_png);
         d.operand("FILE", m_file);
     }
     int run(Context &context) override
     {
+        if (m_png.given() && m_png.value.empty())
+            throw UsageError("the --png argument is empty (''); give a file name for the "
+                             "picture");
+        if (m_format.given())
+            return runOwnColors(context);
         PictureArrayReading arrayReading;
         if (m_color.given())
             arrayReading.mode = colorModeOf(m_color);
@@ -531,10 +690,38 @@ public:
     }
 
 private:
+    // The picture of a format whose text says its colors and size itself.
+    int runOwnColors(Context &context)
+    {
+        const auto readers = [](const GlyphFormat &f) {
+            return f.readsPictures();
+        };
+        const GlyphFormat *format = findGlyphFormat(FormatFamily::Picture, m_format.value);
+        if (!format || !format->readsPictures())
+            throw UsageError("--format " + m_format.value + " is not one to name; use "
+                             + formatNamesWhere(FormatFamily::Picture, readers)
+                             + ", or leave --format out for the other formats, which are "
+                               "recognised");
+        for (const auto &[given, option] :
+             { std::pair(m_color.given(), "--color"), std::pair(m_layout.given(), "--layout"),
+               std::pair(m_size.given(), "--size"), std::pair(m_byteOrder.given(), "--byte-order"),
+               std::pair(m_pbm.given(), "--pbm") })
+            if (given)
+                throw UsageError(std::string(option) + " is not for --format " + m_format.value
+                                 + ": its text says the picture's colors and size");
+        const ColorImage image = format->readPicture(context.read(m_file, MaxBitmapTextBytes));
+        if (m_png.given())
+            writeColorPng(image, colorOutputKind(image), framePath(m_png.value, 0));
+        else
+            context.print(netpbm(image, colorOutputKind(image)));
+        return ExitSuccess;
+    }
+
     TextOption m_color;
     TextOption m_layout;
     TextOption m_size;
     TextOption m_byteOrder;
+    TextOption m_format;
     FlagOption m_pbm;
     TextOption m_png;
     Operand m_file;

@@ -4,6 +4,7 @@
 #include "Command.h"
 
 #include "BoundedInput.h"
+#include "ColorOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,38 @@ TEST(ImageCommands, UsageErrorsComeBeforeThePictureIsRead)
         { { "image", "decode", "--color", "rgb565", "--pbm" }, "--pbm is for --color mono" },
         { { "image", "decode", "--color", "gray2", "--layout", "pages" },
           "--layout is for --color mono" },
+        // LVGL's colors are its format's own, and it holds none of the rest.
+        { { "image", "encode", "--color", "i4" },
+          "--color i4 is for --format lvgl; --format c takes mono, gray2" },
+        { { "image", "encode", "--color", "rgb565a8", "--format", "arduino" },
+          "--color rgb565a8 is for --format lvgl; --format arduino takes" },
+        { { "image", "encode", "--color", "bwr", "--format", "lvgl" },
+          "--format lvgl does not hold --color bwr; it takes i1, i2, i4, i8, a1, a2, a4, a8, "
+          "l8, rgb565, rgb565a8, rgb888, argb8888 or xrgb8888, and --format c, arduino, python "
+          "or bin take bwr" },
+        { { "image", "encode", "--color", "rgb332", "--format", "lvgl" },
+          "--format lvgl does not hold --color rgb332" },
+        { { "image", "encode", "--color", "yuy2", "--format", "lvgl" },
+          "--color yuy2 is unknown for --format lvgl; use i1" },
+        { { "image", "encode", "--color", "xrgb8888", "--format", "lvgl", "--lvgl", "8" },
+          "--lvgl 8 has no --color xrgb8888; it has i1, i2, i4, i8, a1, a2, a4, a8, rgb565 or "
+          "argb8888" },
+        { { "image", "encode", "--color", "l8", "--format", "lvgl", "--lvgl", "8" },
+          "--lvgl 8 has no --color l8" },
+        { { "image", "encode", "--format", "lvgl", "--lvgl", "7" },
+          "--lvgl 7 is unknown; use 8 or 9" },
+        { { "image", "encode", "--color", "rgb565", "--lvgl", "8" },
+          "--lvgl is for --format lvgl" },
+        { { "image", "encode", "--format", "lvgl", "--color", "argb8888", "--frames" },
+          "--frames is not for --format lvgl" },
+        { { "image", "encode", "--format", "lvgl", "--color", "rgb565", "--byte-order", "big" },
+          "--byte-order is not for --format lvgl" },
+        { { "image", "encode", "--format", "lvgl", "--color", "i1", "--threshold", "9" },
+          "--threshold is not for --format lvgl" },
+        { { "image", "encode", "--format", "lvgl", "--name", "lv_image_dsc_t" }, "--name" },
+        { { "image", "decode", "--format", "c" }, "--format c is not one to name; use lvgl" },
+        { { "image", "decode", "--format", "lvgl", "--color", "rgb565" },
+          "--color is not for --format lvgl" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -303,4 +336,61 @@ TEST(ImageCommands, AnAnimationBecomesFramesAndComesBack)
     const Result noPattern = run({ "image", "decode", "--png", folder / "frame.png" }, header.out);
     EXPECT_EQ(noPattern.code, 2);
     EXPECT_NE(noPattern.err.find("%d"), std::string::npos);
+}
+
+// An LVGL image through the command line both ways: the worked example's RGB565A8 bytes, and
+// every color back to the picture LVGL draws.
+TEST(ImageCommands, LvglImagesGoBothWays)
+{
+    ScratchFolder folder;
+    // The 3 x 2 picture: red, green, blue; then white at alpha 0x80, blue, red.
+    glyph::ColorImage example(3, 2);
+    const glyph::Rgba pixels[]
+            = { { 255, 0, 0, 255 },      { 0, 255, 0, 255 }, { 0, 0, 255, 255 },
+                { 255, 255, 255, 0x80 }, { 0, 0, 255, 255 }, { 255, 0, 0, 255 } };
+    for (int i = 0; i < 6; ++i)
+        example.at(i % 3, i / 3) = pixels[i];
+    const std::string png = folder / "example.png";
+    glyph::writeColorPng(example, glyph::colorOutputKind(example), png);
+    const std::string pam = fileText(png);
+    const Result rgb565a8 = run(
+            { "image", "encode", "--format", "lvgl", "--color", "rgb565a8", "--name", "pix" }, pam);
+    ASSERT_EQ(rgb565a8.code, 0) << rgb565a8.err;
+    EXPECT_NE(rgb565a8.out.find("\n    0x00,0xf8,0xe0,0x07,0x1f,0x00,\n    "
+                                "0xff,0xff,0x1f,0x00,0x00,0xf8,\n    "
+                                "0xff,0xff,0xff,0x80,0xff,0xff,\n\n};"),
+              std::string::npos)
+            << rgb565a8.out;
+    // Without --background the colors without alpha blend on black, as the converter's.
+    const Result rgb565 = run({ "image", "encode", "--format", "lvgl", "--color", "rgb565" }, pam);
+    EXPECT_NE(rgb565.out.find("0xef,0x7b,"), std::string::npos) << rgb565.out;
+
+    // What decodes is what LVGL draws: the PNG of the source is the PNG of the picture for
+    // argb8888, and a PNG of the same size for the rest.
+    const std::string picture = pattern();
+    for (const char *version : { "9", "8" })
+        for (const char *color : { "i1", "i4", "i8", "a2", "l8", "rgb565", "rgb565a8", "rgb888",
+                                   "argb8888", "xrgb8888" }) {
+            SCOPED_TRACE(std::string(color) + " " + version);
+            const Result source = run({ "image", "encode", "--format", "lvgl", "--lvgl", version,
+                                        "--color", color, "--dither", "floyd-steinberg" },
+                                      picture);
+            const bool inV8 = std::string(" i1 i4 i8 a2 rgb565 argb8888 ")
+                                      .find(" " + std::string(color) + " ")
+                    != std::string::npos;
+            if (std::string(version) == "8" && !inV8) {
+                EXPECT_EQ(source.code, 2);
+                continue;
+            }
+            ASSERT_EQ(source.code, 0) << source.err;
+            const std::string file = folder / (std::string(color) + version + ".c");
+            std::ofstream(file) << source.out;
+            const Result decoded = run({ "image", "decode", "--format", "lvgl", file });
+            ASSERT_EQ(decoded.code, 0) << decoded.err;
+            // The opaque picture: a2 draws it all black, l8 in greys, the rest in colour.
+            const bool grey = std::string(color) == "a2" || std::string(color) == "l8";
+            EXPECT_EQ(decoded.out.substr(0, 11), grey ? "P5\n37 23\n25" : "P6\n37 23\n25");
+            if (std::string(color) == "argb8888")
+                EXPECT_EQ(decoded.out, picture);
+        }
 }

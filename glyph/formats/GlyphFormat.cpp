@@ -18,6 +18,7 @@ const GlyphFormat &cBankFormat();
 const GlyphFormat &pixletFormat();
 const GlyphFormat &gfxFormat();
 const GlyphFormat &lvglFormat();
+const GlyphFormat &lvglImageFormat();
 const GlyphFormat &u8g2Format();
 const GlyphFormat &u8x8Format();
 const GlyphFormat &xbmFormat();
@@ -31,9 +32,9 @@ namespace {
 const std::vector<const GlyphFormat *> &allFormats()
 {
     static const std::vector<const GlyphFormat *> formats = {
-        &rasterimFormat(), &cFormat(),    &arduinoFormat(), &pythonFormat(),   &gfxFormat(),
-        &lvglFormat(),     &u8g2Format(), &u8x8Format(),    &cBankFormat(),    &pixletFormat(),
-        &xbmFormat(),      &binFormat(),  &vlwFormat(),     &vlwArrayFormat(),
+        &rasterimFormat(), &cFormat(),    &arduinoFormat(),   &pythonFormat(), &gfxFormat(),
+        &lvglFormat(),     &u8g2Format(), &u8x8Format(),      &cBankFormat(),  &pixletFormat(),
+        &xbmFormat(),      &binFormat(),  &lvglImageFormat(), &vlwFormat(),    &vlwArrayFormat(),
     };
     return formats;
 }
@@ -58,6 +59,16 @@ const std::vector<const GlyphFormat *> &familyFormats(FormatFamily family)
 Font GlyphFormat::read(std::string_view, const ReadSettings &) const
 {
     throw std::logic_error("the " + std::string(name()) + " format has no reader");
+}
+
+std::string GlyphFormat::writePicture(const ColorImage &, const PictureSettings &) const
+{
+    throw std::logic_error("the " + std::string(name()) + " format reduces no pictures itself");
+}
+
+ColorImage GlyphFormat::readPicture(std::string_view) const
+{
+    throw std::logic_error("the " + std::string(name()) + " format has no picture reader");
 }
 
 std::span<const GlyphFormat *const> glyphFormats(FormatFamily family)

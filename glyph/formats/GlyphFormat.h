@@ -74,6 +74,20 @@ struct ReadSettings
     std::vector<std::string> *notes = nullptr;
 };
 
+// What a format that reduces pictures itself (GlyphFormat::writesOwnPictures) is asked for.
+struct PictureSettings
+{
+    std::string color; // one the format takes (takesPictureColor)
+    std::string name; // checkPictureSettings() first
+    Dither dither = Dither::None;
+    // What a pixel less than opaque is seen against where the colour has no alpha;
+    // nothing: the format's own choice.
+    std::optional<Rgba> background;
+    // The version of the library the text is for, one of libraryVersions(); nothing: the
+    // newest.
+    std::optional<int> version;
+};
+
 // The kinds of text a format writes: a font table, an HD44780 bank of 8 characters, or a
 // picture of any size (one glyph, WriteSettings::single, in a bitmap layout).
 enum class FormatFamily { Font, Bank, Picture };
@@ -155,6 +169,48 @@ public:
 
     // Writes the font; check() has passed.
     virtual void write(const Font &font, const WriteSettings &settings, TextSink &out) const = 0;
+
+    // Whether it takes a picture in colour as it is and reduces it itself, in colours of
+    // its own (writePicture), rather than through a display's pixel formats
+    // (pictureLanguage). Such a format writes no fonts.
+    virtual bool writesOwnPictures() const { return false; }
+    // Its colours for a version of its library (nothing: the newest), as a list names
+    // them, the default first.
+    virtual std::vector<std::string_view> pictureColors(std::optional<int> version) const
+    {
+        (void)version;
+        return {};
+    }
+    // Whether it writes pictures in the colour of that name for that version: one of
+    // pictureColors(), or a display's pixel format (mono, gray8, ...) that one of them holds.
+    virtual bool takesPictureColor(std::string_view color, std::optional<int> version) const
+    {
+        (void)color;
+        (void)version;
+        return false;
+    }
+    // Whether the colour keeps a picture's transparency, so that a caller leaves it in.
+    virtual bool keepsTransparency(std::string_view color) const
+    {
+        (void)color;
+        return false;
+    }
+    // The versions of its library it writes for (PictureSettings::version); empty when it
+    // knows one.
+    virtual std::span<const int> libraryVersions() const { return {}; }
+    // Throws InputError (Setting::Name for the name) for settings it cannot write, before
+    // the picture is read.
+    virtual void checkPictureSettings(const PictureSettings &settings) const { (void)settings; }
+    // The picture's text, once checkPictureSettings() has passed. Throws InputError for a
+    // picture it cannot hold (too large) before anything is written; std::logic_error
+    // when the format does not write pictures itself.
+    virtual std::string writePicture(const ColorImage &image,
+                                     const PictureSettings &settings) const;
+    // Whether readPicture() reads its pictures back.
+    virtual bool readsPictures() const { return false; }
+    // What the display shows of the picture the text holds. Throws InputError naming the
+    // place of a fault; std::logic_error when the format has no such reader.
+    virtual ColorImage readPicture(std::string_view text) const;
 
     // Whether read() reads the format's text back.
     virtual bool reads() const { return false; }

@@ -13,6 +13,7 @@
 #include "ImageInput.h"
 #include "InputError.h"
 #include "LvglFont.h"
+#include "LvglImage.h"
 #include "MatrixCodec.h"
 #include "MatrixTable.h"
 #include "Picture.h"
@@ -204,6 +205,36 @@ void fuzzLvglFont(std::string_view text)
         finding("an LVGL font does not come back through its source");
 }
 
+// An LVGL image that reads holds its picture, and what LVGL draws of it comes back the same
+// through a source of the same colour and version: every colour keeps the levels it draws,
+// but L8 (luminance through sRGB and back) and XRGB8888 (whose X shows as alpha but is
+// written 0xFF).
+void fuzzLvglImage(std::string_view text)
+{
+    std::optional<LvglImageText> read;
+    try {
+        read = readLvglImage(text);
+    } catch (const InputError &) {
+        return;
+    }
+    ColorImage shown;
+    try {
+        shown = lvglShownImage(read->data);
+    } catch (const InputError &error) {
+        finding(std::string("an LVGL image that reads does not hold its picture: ") + error.what());
+    }
+    const LvglColor color = read->data.color;
+    if (color == LvglColor::L8 || color == LvglColor::Xrgb8888)
+        return;
+    LvglImageSettings settings;
+    settings.color = color;
+    settings.name = "f";
+    settings.version = read->version;
+    const LvglImageText again = readLvglImage(writeLvglImage(shown, settings));
+    if (lvglShownImage(again.data) != shown)
+        finding("an LVGL image does not come back through its source");
+}
+
 // A GFX font that reads must write back to a header that reads to the same font; a
 // bitmap that reads must come back through every format of its layout.
 void fuzzFontsAndBitmaps(std::string_view text)
@@ -215,6 +246,7 @@ void fuzzFontsAndBitmaps(std::string_view text)
     } catch (const InputError &) {
     }
     fuzzLvglFont(text);
+    fuzzLvglImage(text);
     for (const BitmapLayout layout :
          { BitmapLayout::RowsMsb, BitmapLayout::RowsLsb, BitmapLayout::Pages }) {
         std::optional<Picture> picture;

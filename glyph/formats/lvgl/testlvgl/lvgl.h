@@ -168,4 +168,81 @@ const void *lv_font_get_bitmap_fmt_txt(lv_font_glyph_dsc_t *g_dsc, lv_draw_buf_t
 
 #define LV_FONT_DECLARE(font_name) extern const lv_font_t font_name;
 
+/* Images: LVGL 9's lv_image_dsc_t with its three-word header, LVGL 8's lv_img_dsc_t with its
+ * one word, whose TRUE_COLOR pixels follow LV_COLOR_DEPTH. */
+#if LVGL_VERSION_MAJOR >= 9
+#define LV_IMAGE_HEADER_MAGIC (0x19)
+typedef struct
+{
+    uint32_t magic : 8;
+    uint32_t cf : 8;
+    uint32_t flags : 16;
+    uint32_t w : 16;
+    uint32_t h : 16;
+    uint32_t stride : 16;
+    uint32_t reserved_2 : 16;
+} lv_image_header_t;
+typedef struct
+{
+    lv_image_header_t header;
+    uint32_t data_size;
+    const uint8_t *data;
+    const void *reserved;
+    const void *reserved_2;
+} lv_image_dsc_t;
+enum {
+    LV_COLOR_FORMAT_L8 = 0x06,
+    LV_COLOR_FORMAT_I1 = 0x07,
+    LV_COLOR_FORMAT_I2 = 0x08,
+    LV_COLOR_FORMAT_I4 = 0x09,
+    LV_COLOR_FORMAT_I8 = 0x0A,
+    LV_COLOR_FORMAT_A1 = 0x0B,
+    LV_COLOR_FORMAT_A2 = 0x0C,
+    LV_COLOR_FORMAT_A4 = 0x0D,
+    LV_COLOR_FORMAT_A8 = 0x0E,
+    LV_COLOR_FORMAT_RGB888 = 0x0F,
+    LV_COLOR_FORMAT_ARGB8888 = 0x10,
+    LV_COLOR_FORMAT_XRGB8888 = 0x11,
+    LV_COLOR_FORMAT_RGB565 = 0x12,
+    LV_COLOR_FORMAT_RGB565A8 = 0x14
+};
+#define LV_IMAGE_DECLARE(var_name) extern const lv_image_dsc_t var_name
+#else
+#ifndef LV_COLOR_DEPTH
+#define LV_COLOR_DEPTH 16
+#endif
+#ifndef LV_COLOR_16_SWAP
+#define LV_COLOR_16_SWAP 0
+#endif
+#define LV_COLOR_SIZE LV_COLOR_DEPTH
+#define LV_IMG_PX_SIZE_ALPHA_BYTE (LV_COLOR_DEPTH == 32 ? 4 : LV_COLOR_DEPTH / 8 + 1)
+typedef struct
+{
+    uint32_t cf : 5;
+    uint32_t always_zero : 3;
+    uint32_t reserved : 2;
+    uint32_t w : 11;
+    uint32_t h : 11;
+} lv_img_header_t;
+typedef struct
+{
+    lv_img_header_t header;
+    uint32_t data_size;
+    const uint8_t *data;
+} lv_img_dsc_t;
+enum {
+    LV_IMG_CF_TRUE_COLOR = 4,
+    LV_IMG_CF_TRUE_COLOR_ALPHA = 5,
+    LV_IMG_CF_INDEXED_1BIT = 7,
+    LV_IMG_CF_INDEXED_2BIT = 8,
+    LV_IMG_CF_INDEXED_4BIT = 9,
+    LV_IMG_CF_INDEXED_8BIT = 10,
+    LV_IMG_CF_ALPHA_1BIT = 11,
+    LV_IMG_CF_ALPHA_2BIT = 12,
+    LV_IMG_CF_ALPHA_4BIT = 13,
+    LV_IMG_CF_ALPHA_8BIT = 14
+};
+#define LV_IMG_DECLARE(var_name) extern const lv_img_dsc_t var_name;
+#endif
+
 #endif
