@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -490,9 +491,68 @@ std::string settingText(Size size)
 
 } // namespace
 
+namespace {
+
+// Grey levels taken pixel by pixel, the everyday job of a grey panel, in one pass a row:
+// the luminance from tables of each sample's part, the nearest level, its bits in place.
+// The same rules as the Reducer's, which it agrees with pixel for pixel.
+PackedImage nearestGrey(const ColorImage &image, const ColorReading &reading)
+{
+    struct Parts
+    {
+        std::array<int, 256> r {};
+        std::array<int, 256> g {};
+        std::array<int, 256> b {};
+    };
+    static const Parts parts = [] {
+        Parts p;
+        for (int v = 0; v < 256; ++v) {
+            p.r[std::size_t(v)] = 299 * v * Unit;
+            p.g[std::size_t(v)] = 587 * v * Unit;
+            p.b[std::size_t(v)] = 114 * v * Unit;
+        }
+        return p;
+    }();
+    const Ladder &ladder = *channelsOf(reading.mode).ladders[0];
+    const int bits = bitsPerPixel(reading.mode);
+    const std::size_t stride = rowBytes(reading.mode, image.width());
+    PackedImage packed;
+    packed.mode = reading.mode;
+    packed.width = image.width();
+    packed.height = image.height();
+    packed.bytes.assign(stride * std::size_t(image.height()), 0);
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t *to = packed.bytes.data() + std::size_t(y) * stride;
+        const std::span<const Rgba> row = image.row(y);
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            Rgba pixel = row[x];
+            if (pixel.a != 255)
+                pixel = composited(pixel, reading.background);
+            const int value = (parts.r[pixel.r] + parts.g[pixel.g] + parts.b[pixel.b] + 500) / 1000;
+            const auto code = unsigned(ladder.nearest(value));
+            switch (bits) {
+            case 2:
+                to[x >> 2] |= std::uint8_t(code << (6 - 2 * (x & 3)));
+                break;
+            case 4:
+                to[x >> 1] |= std::uint8_t(code << ((x & 1) ? 0 : 4));
+                break;
+            default:
+                to[x] = std::uint8_t(code);
+                break;
+            }
+        }
+    }
+    return packed;
+}
+
+} // namespace
+
 PackedImage reduceImage(const ColorImage &image, const ColorReading &reading)
 {
     checkMode(reading.mode);
+    if (isGray(reading.mode) && reading.dither == Dither::None)
+        return nearestGrey(image, reading);
     return Reducer(image, reading).reduce();
 }
 

@@ -644,3 +644,21 @@ TEST(ColorReduce, MonoIsLeftToTheOneBitReaders)
 }
 
 } // namespace
+
+// Grey taken pixel by pixel goes its own quick way; on a picture of exact levels, where
+// error diffusion has nothing to carry, the two ways must pack the same bytes.
+TEST(ColorReduce, GreyPixelByPixelPacksAsTheDitheringWayDoes)
+{
+    for (const ColorMode mode : { ColorMode::Gray2, ColorMode::Gray4, ColorMode::Gray8 }) {
+        SCOPED_TRACE(std::string(colorModeName(mode)));
+        const int levels = (1 << bitsPerPixel(mode)) - 1;
+        ColorImage image(37, 23);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const auto v = std::uint8_t((x * 7 + y * 3) % (levels + 1) * 255 / levels);
+                image.at(x, y) = { v, v, v, 255 };
+            }
+        EXPECT_EQ(reduceImage(image, { .mode = mode }).bytes,
+                  reduceImage(image, { .mode = mode, .dither = Dither::FloydSteinberg }).bytes);
+    }
+}
