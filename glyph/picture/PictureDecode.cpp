@@ -185,6 +185,11 @@ bool readPngHeader(PngReader &reader, PngState &state, PngHeader &header)
     png_set_read_fn(png, &state, readPngBytes);
     // The bounds are this reader's own (checkStated), not libpng's default million.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC is checked, the image data's included; zlib's own checksum over
+    // the same bytes adds nothing to that but time.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
     header.width = png_get_image_width(png, info);
     header.height = png_get_image_height(png, info);
