@@ -521,27 +521,43 @@ PackedImage nearestGrey(const ColorImage &image, const ColorReading &reading)
     packed.width = image.width();
     packed.height = image.height();
     packed.bytes.assign(stride * std::size_t(image.height()), 0);
-    for (int y = 0; y < image.height(); ++y) {
-        std::uint8_t *to = packed.bytes.data() + std::size_t(y) * stride;
-        const std::span<const Rgba> row = image.row(y);
-        for (std::size_t x = 0; x < row.size(); ++x) {
-            Rgba pixel = row[x];
-            if (pixel.a != 255)
-                pixel = composited(pixel, reading.background);
-            const int value = (parts.r[pixel.r] + parts.g[pixel.g] + parts.b[pixel.b] + 500) / 1000;
-            const auto code = unsigned(ladder.nearest(value));
-            switch (bits) {
-            case 2:
-                to[x >> 2] |= std::uint8_t(code << (6 - 2 * (x & 3)));
-                break;
-            case 4:
-                to[x >> 1] |= std::uint8_t(code << ((x & 1) ? 0 : 4));
-                break;
-            default:
-                to[x] = std::uint8_t(code);
-                break;
+    // Neighbours are often the same colour (flat areas, gradients along a row): the last
+    // pixel's code is kept for the next.
+    const auto codeOf = [&](Rgba pixel) {
+        if (pixel.a != 255)
+            pixel = composited(pixel, reading.background);
+        return unsigned(ladder.nearest(
+                (parts.r[pixel.r] + parts.g[pixel.g] + parts.b[pixel.b] + 500) / 1000));
+    };
+    const auto rows = [&](auto place) {
+        for (int y = 0; y < image.height(); ++y) {
+            std::uint8_t *to = packed.bytes.data() + std::size_t(y) * stride;
+            const std::span<const Rgba> row = image.row(y);
+            Rgba last = row.empty() ? Rgba {} : row[0];
+            unsigned code = row.empty() ? 0 : codeOf(last);
+            for (std::size_t x = 0; x < row.size(); ++x) {
+                if (!(row[x] == last)) {
+                    last = row[x];
+                    code = codeOf(last);
+                }
+                place(to, x, code);
             }
         }
+    };
+    switch (bits) {
+    case 2:
+        rows([](std::uint8_t *to, std::size_t x, unsigned code) {
+            to[x >> 2] |= std::uint8_t(code << (6 - 2 * (x & 3)));
+        });
+        break;
+    case 4:
+        rows([](std::uint8_t *to, std::size_t x, unsigned code) {
+            to[x >> 1] |= std::uint8_t(code << ((x & 1) ? 0 : 4));
+        });
+        break;
+    default:
+        rows([](std::uint8_t *to, std::size_t x, unsigned code) { to[x] = std::uint8_t(code); });
+        break;
     }
     return packed;
 }
