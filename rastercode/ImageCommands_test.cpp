@@ -390,7 +390,8 @@ TEST(ImageCommands, LvglImagesGoBothWays)
             // The opaque picture: a2 draws it all black, l8 in greys, the rest in colour.
             const bool grey = std::string(color) == "a2" || std::string(color) == "l8";
             EXPECT_EQ(decoded.out.substr(0, 11), grey ? "P5\n37 23\n25" : "P6\n37 23\n25");
-            if (std::string(color) == "argb8888")
+            if (std::string(color) == "argb8888") {
                 EXPECT_EQ(decoded.out, picture);
+            }
         }
 }

@@ -200,7 +200,7 @@ void fuzzLvglFont(std::string_view text)
             }
         return glyphs;
     };
-    const LvglFontText again = readLvglFont(writeLvglFont(read->font, { "f" }));
+    const LvglFontText again = readLvglFont(writeLvglFont(read->font, { .name = "f" }));
     if (drawn(again.font) != drawn(read->font))
         finding("an LVGL font does not come back through its source");
 }

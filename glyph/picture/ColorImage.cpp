@@ -10,15 +10,59 @@
 
 namespace glyph {
 
-ColorImage::ColorImage(int width, int height, Rgba fill)
+std::unique_ptr<Rgba[], ColorImage::Release> ColorImage::allocate(int width, int height,
+                                                                  std::size_t &count)
 {
     if (width < 0 || height < 0
         || (width > 0 && std::size_t(height) > MaxPixels / std::size_t(width)))
         throw std::length_error("a picture of " + std::to_string(width) + " x "
                                 + std::to_string(height) + " pixels is beyond the bound");
+    count = std::size_t(width) * std::size_t(height);
+    if (count == 0)
+        return nullptr;
+    return std::unique_ptr<Rgba[], Release>(
+            static_cast<Rgba *>(::operator new(count * sizeof(Rgba))));
+}
+
+ColorImage::ColorImage(int width, int height, Rgba fill)
+    : m_pixels(allocate(width, height, m_count))
+{
     m_width = width;
     m_height = height;
-    m_pixels.assign(std::size_t(width) * std::size_t(height), fill);
+    std::fill_n(m_pixels.get(), m_count, fill);
+}
+
+ColorImage ColorImage::unfilled(int width, int height)
+{
+    ColorImage image;
+    image.m_pixels = allocate(width, height, image.m_count);
+    image.m_width = width;
+    image.m_height = height;
+    return image;
+}
+
+ColorImage::ColorImage(const ColorImage &other)
+    : m_width(other.m_width), m_height(other.m_height),
+      m_pixels(allocate(other.m_width, other.m_height, m_count))
+{
+    std::copy_n(other.m_pixels.get(), m_count, m_pixels.get());
+}
+
+ColorImage &ColorImage::operator=(const ColorImage &other)
+{
+    if (this != &other) {
+        ColorImage copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+bool operator==(const ColorImage &a, const ColorImage &b)
+{
+    const std::span<const Rgba> left = a.pixels();
+    const std::span<const Rgba> right = b.pixels();
+    return a.width() == b.width() && a.height() == b.height()
+            && std::equal(left.begin(), left.end(), right.begin(), right.end());
 }
 
 Size fittedSize(Size picture, Size fit, bool stretch)

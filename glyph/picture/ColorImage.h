@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -40,22 +41,30 @@ public:
     // Every pixel `fill`. Throws std::length_error for a side below 0 or more than
     // MaxPixels in all.
     ColorImage(int width, int height, Rgba fill = White);
+    // A picture whose pixels are not set yet, for a reader that writes every one of them
+    // before it is read: a large picture is then written once, not twice.
+    static ColorImage unfilled(int width, int height);
+
+    ColorImage(const ColorImage &other);
+    ColorImage &operator=(const ColorImage &other);
+    ColorImage(ColorImage &&other) noexcept = default;
+    ColorImage &operator=(ColorImage &&other) noexcept = default;
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    bool empty() const { return m_pixels.empty(); }
+    bool empty() const { return m_count == 0; }
 
     // Unchecked, as the decoders and filters fill them a row at a time.
     Rgba &at(int x, int y) { return m_pixels[index(x, y)]; }
     const Rgba &at(int x, int y) const { return m_pixels[index(x, y)]; }
-    std::span<Rgba> row(int y) { return { m_pixels.data() + index(0, y), std::size_t(m_width) }; }
+    std::span<Rgba> row(int y) { return { m_pixels.get() + index(0, y), std::size_t(m_width) }; }
     std::span<const Rgba> row(int y) const
     {
-        return { m_pixels.data() + index(0, y), std::size_t(m_width) };
+        return { m_pixels.get() + index(0, y), std::size_t(m_width) };
     }
-    std::span<const Rgba> pixels() const { return m_pixels; }
+    std::span<const Rgba> pixels() const { return { m_pixels.get(), m_count }; }
 
-    friend bool operator==(const ColorImage &, const ColorImage &) = default;
+    friend bool operator==(const ColorImage &a, const ColorImage &b);
 
 private:
     std::size_t index(int x, int y) const
@@ -63,9 +72,17 @@ private:
         return std::size_t(y) * std::size_t(m_width) + std::size_t(x);
     }
 
+    struct Release
+    {
+        void operator()(Rgba *pixels) const { ::operator delete(pixels); }
+    };
+    // Raw storage: Rgba is an aggregate of bytes, whose objects the allocation makes.
+    static std::unique_ptr<Rgba[], Release> allocate(int width, int height, std::size_t &count);
+
     int m_width = 0;
     int m_height = 0;
-    std::vector<Rgba> m_pixels;
+    std::size_t m_count = 0;
+    std::unique_ptr<Rgba[], Release> m_pixels;
 };
 
 // The size a picture of width x height gets when it is fitted inside fitWidth x fitHeight:

@@ -259,7 +259,8 @@ DecodedPicture readPng(ByteSource &source, const Job &job)
     checkStated(job, "PNG", header.width, header.height);
     if (!setPngTransforms(reader, state))
         pngFailed(state);
-    ColorImage image(int(header.width), int(header.height));
+    // Every row is read into it, interlaced or not.
+    ColorImage image = ColorImage::unfilled(int(header.width), int(header.height));
     std::vector<png_bytep> rows;
     if (header.interlaced)
         for (int y = 0; y < image.height(); ++y)

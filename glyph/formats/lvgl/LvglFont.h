@@ -63,7 +63,7 @@ struct LvglSettings
     bool compress = false; // bitmaps run-length compressed, at 2 and 4 bits a pixel
     bool prefilter = true; // with compress: rows XORed with the row above first
     bool kerning = true; // the font's pair kerning, where it has any
-    std::string options; // what the banner's "Opts:" line says made the font
+    std::string options {}; // what the banner's "Opts:" line says made the font
 };
 
 // The C source as the converter writes it (its repository's text style, guards for LVGL 8
