@@ -297,8 +297,9 @@ void expectDrawsLikeFont(const std::string &text, const Font &font)
         codes.push_back(glyph.codePoint);
     std::sort(codes.begin(), codes.end());
     for (char32_t c = codes.front(); c <= codes.back() && c < codes.front() + 0x3000; ++c)
-        if (!std::binary_search(codes.begin(), codes.end(), c))
+        if (!std::binary_search(codes.begin(), codes.end(), c)) {
             EXPECT_EQ(lvgl.glyphId(c), 0) << glyphLabel(c);
+        }
     double largest = 0;
     std::map<std::pair<char32_t, char32_t>, double> kerning;
     for (const PixelKerning &k : font.kerning) {
