@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,11 +84,18 @@ std::string fileText(const std::filesystem::path &path)
 class ScratchFolder
 {
 public:
+    // A folder of its own for each test and each run: the tests run side by side as
+    // processes of their own, and one removing a folder another still uses fails it.
     ScratchFolder()
-        : m_path(std::filesystem::temp_directory_path()
-                 / ("rastercode-image-" + std::to_string(std::rand())))
     {
-        std::filesystem::create_directories(m_path);
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::random_device random;
+        for (;;) {
+            m_path = std::filesystem::temp_directory_path()
+                    / ("rastercode-image-" + test + "-" + std::to_string(random()));
+            if (std::filesystem::create_directories(m_path))
+                break;
+        }
     }
     ~ScratchFolder()
     {
